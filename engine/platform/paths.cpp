@@ -1,0 +1,67 @@
+#include "platform/paths.h"
+
+#include <pwd.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace quarlo::platform {
+namespace {
+std::string programDirOverride;
+void (*viewerHook)(const std::string&) = nullptr;
+}  // namespace
+
+std::string ProgramDir() {
+  if (!programDirOverride.empty()) return programDirOverride;
+  std::vector<char> buf(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return ".";
+    if (static_cast<size_t>(n) < buf.size()) {
+      std::string path(buf.data(), static_cast<size_t>(n));
+      size_t slash = path.rfind('/');
+      return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void SetProgramDir(const std::string& dir) { programDirOverride = dir; }
+
+std::string UserDataDir() {
+  const char* xdg = getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = getenv("HOME");
+  std::string base;
+  if (home && home[0] == '/') {
+    base = home;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+    base = pw->pw_dir;
+  } else {
+    base = "/tmp";
+  }
+  return base + "/.local/share";
+}
+
+void OpenWithViewer(const std::string& path) {
+  if (viewerHook) {
+    viewerHook(path);
+    return;
+  }
+  const char* x = getenv("DISPLAY");
+  const char* wl = getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wl || !*wl)) return;
+  std::string arg = path;
+  char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
+  pid_t pid = 0;
+  // The viewer outlives us; a failure to start it only means the log is not shown.
+  posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+}
+
+void SetViewerHook(void (*hook)(const std::string&)) { viewerHook = hook; }
+
+}  // namespace quarlo::platform

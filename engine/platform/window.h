@@ -1,0 +1,69 @@
+// Windows and their messages. The runtime's window procedure sees the same few messages
+// whatever the desktop: close, destroy, sizing (a proposed outer rectangle it may adjust
+// in place), size, and everything else. This layer turns SDL's events into them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "quarlo/abi.h"
+
+namespace quarlo::platform {
+
+using WindowId = uint32_t;  // 0: no window
+
+struct Rect {
+  int64_t left, top, right, bottom;
+  bool operator==(const Rect&) const = default;
+};
+
+// The frame around a client area: C, the caption height, and F, the sizing-frame
+// thickness on every side.
+struct FrameMetrics {
+  int64_t caption;
+  int64_t frame;
+};
+
+// Which edge or corner the user drags.
+enum class SizingEdge { Left = 1, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight };
+
+enum class SizeState { Restored, Minimized, Maximized };
+
+enum class MsgKind { Quit, Close, Destroy, Sizing, Size, Other };
+
+struct Message {
+  MsgKind kind = MsgKind::Other;
+  WindowId window = 0;
+  SizingEdge edge = SizingEdge::Right;  // Sizing
+  Rect rect{};                          // Sizing: the proposed outer rectangle
+  SizeState state = SizeState::Restored;  // Size
+  int64_t width = 0, height = 0;        // Size: the new client size
+};
+
+// Starts and stops the video subsystem. Stopping destroys every window still open.
+bool StartVideo();
+void StopVideo();
+
+// The main window: resizable, at a size the platform chooses, hidden until shown.
+WindowId CreateMainWindow(const std::u16string& title, const IconSet* icon);
+// A plain resizable window with the given outer size, hidden until shown.
+WindowId CreateToolWindow(const std::u16string& title, int64_t outerW, int64_t outerH);
+void ShowWindow(WindowId window);
+
+int64_t ClientWidth(WindowId window);
+int64_t ClientHeight(WindowId window);
+FrameMetrics Metrics(WindowId window);
+Rect OuterRect(WindowId window);
+// Moves and resizes the window to the outer rectangle.
+void SetOuterRect(WindowId window, const Rect& rect);
+
+// Appends the messages of every window that arrived since the last call.
+void PollMessages(std::deque<Message>& out);
+
+}  // namespace quarlo::platform
+
+namespace quarlo::platform {
+// Keeps the desktop's text composition (input methods) away from the game's keys.
+void DisableTextInput();
+}  // namespace quarlo::platform

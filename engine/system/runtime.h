@@ -1,0 +1,52 @@
+// What every module of the runtime shares: raising errors, allocating blocks, making
+// strings and arrays, the headers of library objects, the mode and the status log.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/window.h"
+#include "quarlo/abi.h"
+#include "quarlo/error.h"
+
+namespace quarlo {
+
+// Raises an error with its code and, in debug mode, a copy of the text (may be null).
+// Follows the error-cell rule: the program's cell takes the code only when it is nonzero.
+[[noreturn]] void ThrowErr(int64_t code, const char16_t* text = nullptr);
+
+// Fills the header of a new library object: count 0, the caller's type information, the
+// class's release function as destructor, and stubs that raise 3007 in the other slots.
+void InitLibHeader(ObjectHeader* header, const TypeInfo* type, void (*dtor)(void*));
+
+// Drops an object the library holds itself: its count must be 0 (else 9999); runs its
+// destructor, frees the block and clears the reference.
+void ReleaseHeldObject(ObjectHeader** holder);
+template <typename T>
+void ReleaseHeld(T*& holder) {
+  ReleaseHeldObject(reinterpret_cast<ObjectHeader**>(&holder));
+}
+
+// The allocator behind AllocMem: listed with its tag in debug mode. Never returns null.
+void* AllocTagged(uint64_t size, const char16_t* tag);
+void FreeBlock(void* block);
+
+// New strings and arrays, count 0, allocated with the tag.
+Str* NewStr(std::u16string_view units, const char16_t* tag);
+Array* NewArray(int64_t len, int64_t itemSize, const char16_t* tag);
+
+// The mode, the key and the windows of the running library.
+bool ReleaseMode();
+int64_t PackKey();
+platform::WindowId MainWindow();
+
+// Status lines of the library in the debug log.
+struct DbgStatus {
+  enum : int64_t { Started = 0, NoTitle = 2, NoIcon = 3, Ended = 4, CheckLeak = 5, Leak = 6 };
+};
+// Writes "Tavu: " and the kind's text, then "[detail]" when there is a detail, then a line
+// end. Nothing in release mode or while no log file is open.
+void WriteDbgStatus(int64_t kind, std::optional<std::u16string_view> detail = std::nullopt);
+
+}  // namespace quarlo

@@ -1,0 +1,64 @@
+#include "entry/binding.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "toolkit/engine.h"
+
+namespace varno {
+namespace {
+
+void* engineModule = nullptr;
+
+// The program's own folder: the library is looked up there, never in the current
+// directory, so a library planted where the game is started from cannot run.
+std::string ProgramDir() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buf.size()) {
+      std::string path(buf.data(), static_cast<size_t>(n));
+      return path.substr(0, path.rfind('/') + 1);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// The cells in binding order.
+void** Cells() { return reinterpret_cast<void**>(&engine); }
+
+}  // namespace
+
+void BindEngine() {
+  const std::string dir = ProgramDir();
+  if (dir.empty()) Raise(quarlo::ErrCode::NoEntry);
+  void* module = dlopen((dir + "Data/Quarlo.lmd").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) Raise(quarlo::ErrCode::NoEntry);
+  engineModule = module;
+
+  link_map* self = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &self) != 0 || !self) Raise(quarlo::ErrCode::NoEntry);
+  for (int i = 0; i < quarlo::kExportCount; ++i) {
+    void* address = dlsym(module, quarlo::kExportNames[i]);
+    // A name found in one of the library's own dependencies is not the library's export.
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname ||
+        std::strcmp(info.dli_fname, self->l_name) != 0) {
+      Raise(quarlo::ErrCode::NoEntry);
+    }
+    Cells()[i] = address;
+  }
+}
+
+void UnloadEngine() {
+  if (engineModule) dlclose(engineModule);
+  engineModule = nullptr;
+}
+
+}  // namespace varno

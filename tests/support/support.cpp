@@ -1,0 +1,111 @@
+#include "support/support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+#include "quarlo/exports_decl.h"
+
+namespace quarlo::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quarlo-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (!made) std::abort();
+  path_ = made;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TestStr::TestStr(std::u16string_view text) : buf_(2 + (text.size() + 1 + 3) / 4 + 1, 0) {
+  Str* s = get();
+  s->count = 1;
+  s->len = static_cast<int64_t>(text.size());
+  std::memcpy(StrUnits(s), text.data(), text.size() * sizeof(char16_t));
+  StrUnits(s)[text.size()] = 0;
+}
+
+TestArray::TestArray(const void* items, int64_t len, int64_t itemSize)
+    : buf_(2 + (static_cast<size_t>(len * itemSize) + 7) / 8 + 1, 0) {
+  Array* a = get();
+  a->count = 1;
+  a->len = len;
+  if (len > 0) std::memcpy(ArrayItems<char>(a), items, static_cast<size_t>(len * itemSize));
+}
+
+std::u16string Units(const Str* s) {
+  return std::u16string(StrUnits(s), static_cast<size_t>(s->len));
+}
+
+std::optional<Raised> Catch(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Error& e) {
+    Raised r{e.code, std::nullopt};
+    if (e.text) {
+      r.text = Units(e.text);
+      FreeMem(e.text);
+    }
+    return r;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string>& Runtime::ViewerRequests() {
+  static std::vector<std::string> requests;
+  return requests;
+}
+
+Runtime::Runtime(const Options& options) : options_(options) {
+  platform::SetProgramDir(dir_.path());
+  platform::SetViewerHook([](const std::string& path) { ViewerRequests().push_back(path); });
+  if (options_.init) Init();
+}
+
+Runtime::~Runtime() {
+  if (!freed_) Catch([&] { ::Free(); });
+  platform::SetProgramDir("");
+  platform::SetViewerHook(nullptr);
+  // Init made the program's folder the current one; leave it before it is removed.
+  [[maybe_unused]] int back = chdir("/");
+}
+
+void Runtime::Init() {
+  freed_ = false;
+  std::optional<TestStr> title;
+  if (options_.title) title.emplace(*options_.title);
+  InitParam param{};
+  param.packKey = options_.packKey;
+  param.releaseMode = options_.release ? 1 : 0;
+  param.icon = options_.icon;
+  param.errCell = &errCell;
+  param.title = title ? title->get() : nullptr;
+  ::Init(&param);
+}
+
+void Runtime::Free() {
+  freed_ = true;
+  ::Free();
+}
+
+}  // namespace quarlo::test
