@@ -1,0 +1,63 @@
+// The exports the runtime does not provide yet: each raises 9999, and this list shrinks to
+// nothing as the modules are built.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "quarlo/exports_decl.h"
+#include "support/support.h"
+#include "system/placeholders.h"
+
+namespace quarlo::test {
+namespace {
+
+const std::set<std::string> kStillPlaceholders = {
+    "ReadPackAll", "ReadFileAll", "WriteFileAll", "LoadPackStream", "LoadFileStream", "ReadStream",
+    "WriteStream", "SeekStream", "TellStream", "ChkEndStream",
+    "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
+    "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
+    "MakeHash",
+    "Cos", "Sin", "Tan", "ACos", "ASin", "ATan", "Sqrt", "Exp", "Log", "Pow", "PowI", "Mod",
+    "Floor", "Ceil", "Rot", "InvRot", "Hypot", "Chase",
+    "RndOrder",
+    "SToI", "SToF", "IToS", "IToSF", "FToS", "FToSF", "Sort", "Reverse", "Shuffle", "CmpStr",
+    "SaveSaveData", "LoadSaveData",
+    "SetViewport", "ResetViewport", "SetZBuf", "SetBlend", "SetFilter",
+    "DrawRect", "LoadTex", "DrawTex", "DrawTexRot", "GetTexW", "GetTexH",
+    "LoadFont", "MakeFontTex",
+    "LoadObj", "DrawObj", "MoveObjReset", "MoveObjScale", "MoveObjRotX", "MoveObjRotY",
+    "MoveObjRotZ", "MoveObjTrans", "MoveObjSRT", "MoveObjTransLook", "MoveObjTransLookFix",
+    "MoveObjTransLookCamera", "MoveObjTransLookCameraFix", "SetCamera", "SetProj", "SetAmbLight",
+    "SetDirLight", "SetLight", "UnsetLight",
+    "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
+    "LenSnd", "GetMasterVolume", "SetMasterVolume",
+    "Pad", "SetPadCfg", "GetPadCfg", "LockPadCfg", "SetPadKey",
+    "PlayBGM", "PlayBGMFade", "PlayBGMCross", "StopBGMFade",
+};
+
+TEST(Placeholders, ListIsExactlyTheExportsNotYetBuilt) {
+  std::set<std::string> listed(kPlaceholderNames, kPlaceholderNames + kPlaceholderCount);
+  EXPECT_EQ(listed, kStillPlaceholders);
+}
+
+// Calls an export with zeroed arguments: a placeholder raises before it looks at them.
+template <typename R, typename... A>
+void CallWithZeros(R (*fn)(A...)) {
+  std::apply(fn, std::tuple<A...>{});
+}
+
+TEST(Placeholders, EachRaisesInternalError) {
+  Runtime rt;
+#define QUARLO_CHECK_ONE(name, ret, params)                                         \
+  if (kStillPlaceholders.count(#name)) {                                            \
+    SCOPED_TRACE(#name);                                                            \
+    EXPECT_RAISES(ErrCode::Internal, CallWithZeros(&::name));                       \
+  }
+  QUARLO_EXPORTS(QUARLO_CHECK_ONE)
+#undef QUARLO_CHECK_ONE
+}
+
+}  // namespace
+}  // namespace quarlo::test
