@@ -40,9 +40,17 @@ Outcome RunProgram(const Scenario& setup) {
   if (setup.library) fs::copy_file(setup.library, home + "/Data/Quarlo.lmd");
   if (setup.libraryInCwd) fs::copy_file(setup.libraryInCwd, cwd + "/Data/Quarlo.lmd");
 
+  // The scenario's variables replace any of the same name that the test runs with.
+  auto replaced = [&](const std::string& var) {
+    if (var.rfind("FAKE_", 0) == 0) return true;
+    for (const auto& [k, v] : setup.env) {
+      if (var.rfind(k + "=", 0) == 0) return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("FAKE_", 0) != 0) env.emplace_back(*e);
+    if (!replaced(*e)) env.emplace_back(*e);
   }
   env.push_back("FAKE_LOG=" + (dir / "log.txt"));
   for (const auto& [k, v] : setup.env) env.push_back(k + "=" + v);
