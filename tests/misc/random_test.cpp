@@ -1,11 +1,11 @@
 // The generators: the MT19937-64 sequence, the drawing rules and the library's own
 // generator of a started runtime.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <random>
 
+#include "misc/fp_mode.h"
 #include "misc/random.h"
 #include "quarlo/exports_decl.h"
 #include "support/support.h"
@@ -22,16 +22,6 @@ struct Gen {
   ~Gen() { ReleaseHeld(g); }
   RndGen* operator->() { return g; }
   operator RndGen*() { return g; }
-};
-
-// The program's mode: rounding toward zero, invalid operations trapped.
-class GameFpScope {
- public:
-  GameFpScope() : saved_(_mm_getcsr()) { _mm_setcsr(0x7F00); }
-  ~GameFpScope() { _mm_setcsr(saved_); }
-
- private:
-  unsigned saved_;
 };
 
 TEST(Random, Seed5489GivesTheReferenceSequence) {

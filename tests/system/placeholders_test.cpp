@@ -19,8 +19,6 @@ const std::set<std::string> kStillPlaceholders = {
     "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
     "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
     "MakeHash",
-    "Cos", "Sin", "Tan", "ACos", "ASin", "ATan", "Sqrt", "Exp", "Log", "Pow", "PowI", "Mod",
-    "Floor", "Ceil", "Rot", "InvRot", "Hypot", "Chase",
     "RndOrder",
     "SToI", "SToF", "IToS", "IToSF", "FToS", "FToSF", "Sort", "Reverse", "Shuffle", "CmpStr",
     "SaveSaveData", "LoadSaveData",
