@@ -19,8 +19,6 @@ const std::set<std::string> kStillPlaceholders = {
     "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
     "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
     "MakeHash",
-    "RndOrder",
-    "SToI", "SToF", "IToS", "IToSF", "FToS", "FToSF", "Sort", "Reverse", "Shuffle", "CmpStr",
     "SaveSaveData", "LoadSaveData",
     "SetViewport", "ResetViewport", "SetZBuf", "SetBlend", "SetFilter",
     "DrawRect", "LoadTex", "DrawTex", "DrawTexRot", "GetTexW", "GetTexH",
