@@ -65,7 +65,9 @@ std::string BuildFormat(const Str* spec, bool isFloat) {
   if (i < len && (u[i] == u'+' || u[i] == u' ')) ++i;
   if (i < len && (u[i] == u'-' || u[i] == u'0')) ++i;
   uint64_t width = 0;
-  for (; i < len && IsDigit(u[i]); ++i) width = std::min<uint64_t>(width * 10 + (u[i] - u'0'), 1000000);
+  for (; i < len && IsDigit(u[i]); ++i) {
+    width = std::min<uint64_t>(width * 10 + (u[i] - u'0'), 1000000);
+  }
   int64_t dot = -1;
   uint64_t precision = 0;
   if (isFloat && i < len && u[i] == u'.') {
@@ -123,7 +125,9 @@ Array* CopyItems(const Array* array, int64_t itemSize, bool isStr, const char16_
     return reinterpret_cast<Array*>(NewStr(std::u16string_view(StrUnits(s), n), tag));
   }
   Array* out = NewArray(array->len, itemSize, tag);
-  if (n > 0) std::memcpy(ArrayItems<char>(out), ArrayItems<char>(array), n * static_cast<size_t>(itemSize));
+  if (n > 0) {
+    std::memcpy(ArrayItems<char>(out), ArrayItems<char>(array), n * static_cast<size_t>(itemSize));
+  }
   return out;
 }
 
@@ -172,7 +176,8 @@ quarlo::Str* IToS(int64_t value, int64_t kind) {
     case 5:
     case 6: {
       static constexpr uint64_t kMasks[] = {0xFF, 0xFFFF, 0xFFFFFFFF, ~0ULL};
-      n = std::snprintf(buf, sizeof buf, "%" PRIu64, static_cast<uint64_t>(value) & kMasks[kind - 3]);
+      const uint64_t bits = static_cast<uint64_t>(value) & kMasks[kind - 3];
+      n = std::snprintf(buf, sizeof buf, "%" PRIu64, bits);
       break;
     }
     default:
