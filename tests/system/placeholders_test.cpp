@@ -18,7 +18,6 @@ const std::set<std::string> kStillPlaceholders = {
     "WriteStream", "SeekStream", "TellStream", "ChkEndStream",
     "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
     "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
-    "MakeHash",
     "Cos", "Sin", "Tan", "ACos", "ASin", "ATan", "Sqrt", "Exp", "Log", "Pow", "PowI", "Mod",
     "Floor", "Ceil", "Rot", "InvRot", "Hypot", "Chase",
     "RndOrder",
