@@ -11,7 +11,6 @@
   QUARLO_EXPORTS_MATH(X)              \
   QUARLO_EXPORTS_RNDORDER(X)          \
   QUARLO_EXPORTS_TEXT(X)              \
-  QUARLO_EXPORTS_SAVEDATA(X)          \
   QUARLO_EXPORTS_DEVICE(X)            \
   QUARLO_EXPORTS_RECT(X)              \
   QUARLO_EXPORTS_LOADTEX(X)           \

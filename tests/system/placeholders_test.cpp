@@ -22,7 +22,6 @@ const std::set<std::string> kStillPlaceholders = {
     "Floor", "Ceil", "Rot", "InvRot", "Hypot", "Chase",
     "RndOrder",
     "SToI", "SToF", "IToS", "IToSF", "FToS", "FToSF", "Sort", "Reverse", "Shuffle", "CmpStr",
-    "SaveSaveData", "LoadSaveData",
     "SetViewport", "ResetViewport", "SetZBuf", "SetBlend", "SetFilter",
     "DrawRect", "LoadTex", "DrawTex", "DrawTexRot", "GetTexW", "GetTexH",
     "LoadFont", "MakeFontTex",
