@@ -8,8 +8,6 @@
 #define QUARLO_PENDING_GROUPS(X)      \
   QUARLO_EXPORTS_FILE(X)              \
   QUARLO_EXPORTS_TEXTSTREAM(X)        \
-  QUARLO_EXPORTS_HASH(X)              \
-  QUARLO_EXPORTS_SAVEDATA(X)          \
   QUARLO_EXPORTS_DEVICE(X)            \
   QUARLO_EXPORTS_RECT(X)              \
   QUARLO_EXPORTS_LOADTEX(X)           \

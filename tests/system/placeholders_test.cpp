@@ -18,8 +18,6 @@ const std::set<std::string> kStillPlaceholders = {
     "WriteStream", "SeekStream", "TellStream", "ChkEndStream",
     "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
     "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
-    "MakeHash",
-    "SaveSaveData", "LoadSaveData",
     "SetViewport", "ResetViewport", "SetZBuf", "SetBlend", "SetFilter",
     "DrawRect", "LoadTex", "DrawTex", "DrawTexRot", "GetTexW", "GetTexH",
     "LoadFont", "MakeFontTex",

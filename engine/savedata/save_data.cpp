@@ -1,0 +1,183 @@
+// SaveSaveData and LoadSaveData: where save files live and how they reach the disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "platform/paths.h"
+#include "quarlo/exports_decl.h"
+#include "quarlo/utf8.h"
+#include "savedata/envelope.h"
+#include "savedata/hash.h"
+#include "system/runtime.h"
+
+namespace quarlo {
+namespace {
+
+// A save file's path for the system, and for error texts in debug mode (release mode
+// shows no texts, so none is made there).
+struct SavePath {
+  std::string os;
+  std::u16string text;
+  const char16_t* Text() const { return text.empty() ? nullptr : text.c_str(); }
+};
+
+// The name ends at its first NUL, as a C path would. It must stay inside the save
+// folder: an absolute name or a ".." step could reach any file of the user.
+std::u16string_view SaveName(const Str* name) {
+  if (!name || name->len < 0) ThrowErr(ErrCode::BadArg);
+  std::u16string_view units(StrUnits(name), static_cast<size_t>(name->len));
+  units = units.substr(0, units.find(u'\0'));
+  bool escapes = !units.empty() && units[0] == u'/';
+  for (size_t start = 0; start <= units.size() && !escapes;) {
+    size_t end = units.find(u'/', start);
+    if (end == std::u16string_view::npos) end = units.size();
+    escapes = units.substr(start, end - start) == u"..";
+    start = end + 1;
+  }
+  if (escapes) ThrowErr(ErrCode::BadArg, std::u16string(units).c_str());
+  return units;
+}
+
+// Private to the user, as per-user data folders are. Failures show when the file is opened.
+void MakeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  }
+  mkdir(folder.c_str(), 0700);
+}
+
+// Release mode: a folder named by the hash of the pack key under the per-user data folder.
+SavePath ReleaseSavePath(std::u16string_view name) {
+  int64_t key = PackKey();  // its 8 bytes as they lie in memory, little-endian
+  char16_t hash[33];
+  HashToStr(hash, &key, sizeof key);
+  std::string folder = platform::UserDataDir() + "/" + ToUtf8(hash);
+  MakeFolders(folder);
+  return SavePath{folder + "/" + ToUtf8(name), {}};
+}
+
+// Debug mode: beside the program, whose folder is the current one.
+SavePath DebugSavePath(std::u16string_view name) {
+  return SavePath{"Save/" + ToUtf8(name), u"Save/" + std::u16string(name)};
+}
+
+SavePath BuildSavePath(std::u16string_view name) {
+  return ReleaseMode() ? ReleaseSavePath(name) : DebugSavePath(name);
+}
+
+// A working buffer of the library's allocator, freed however the operation ends.
+struct WorkBuffer {
+  explicit WorkBuffer(uint64_t size) : bytes(static_cast<uint8_t*>(AllocTagged(size, nullptr))) {}
+  ~WorkBuffer() { FreeBlock(bytes); }
+  WorkBuffer(const WorkBuffer&) = delete;
+  WorkBuffer& operator=(const WorkBuffer&) = delete;
+  uint8_t* bytes;
+};
+
+bool WriteAll(int fd, const uint8_t* data, uint64_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+uint64_t ReadAll(int fd, uint8_t* data, uint64_t size) {
+  uint64_t got = 0;
+  while (got < size) {
+    ssize_t n = read(fd, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  return got;
+}
+
+// The new save goes to a temporary file beside the old one and replaces it only once it
+// is complete on disk, so a failed save leaves the previous one as it was.
+void WriteReplacing(const SavePath& path, const uint8_t* data, uint64_t size) {
+  std::string temp = path.os + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) ThrowErr(ErrCode::NoFile, path.Text());
+  bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.os.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    ThrowErr(ErrCode::NoFile, path.Text());
+  }
+  // Make the rename itself durable; the save is already in place if this fails.
+  size_t slash = path.os.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.os.substr(0, slash + 1);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int get() const { return fd_; }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+}  // namespace quarlo
+
+extern "C" {
+
+void SaveSaveData(quarlo::Str* name, quarlo::Array* bytes) {
+  using namespace quarlo;
+  std::u16string_view units = SaveName(name);
+  if (!bytes || bytes->len < 0) ThrowErr(ErrCode::BadArg);
+  auto n = static_cast<uint64_t>(bytes->len);
+  WorkBuffer buf(n + kEnvelopeExtra);
+  SealEnvelope(buf.bytes, ArrayItems<uint8_t>(bytes), n, MakeSaveSeed(), PackKey());
+  WriteReplacing(BuildSavePath(units), buf.bytes, n + kEnvelopeExtra);
+}
+
+quarlo::Array* LoadSaveData(quarlo::Str* name) {
+  using namespace quarlo;
+  SavePath path = BuildSavePath(SaveName(name));
+  FileHandle file(open(path.os.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    if (errno == ENOENT) return nullptr;  // a first run has no save
+    ThrowErr(ErrCode::NoFile, path.Text());
+  }
+  struct stat info;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    ThrowErr(ErrCode::NoFile, path.Text());
+  }
+  auto size = static_cast<uint64_t>(info.st_size);
+  WorkBuffer buf(size);
+  uint64_t got = ReadAll(file.get(), buf.bytes, size);
+  file.Close();
+  if (got < size || size < kEnvelopeExtra) ThrowErr(ErrCode::BadArg, path.Text());
+  uint64_t n = size - kEnvelopeExtra;
+  if (!OpenEnvelope(buf.bytes, n, PackKey())) ThrowErr(ErrCode::BadArg, path.Text());
+  Array* out = NewArray(static_cast<int64_t>(n), 1, u"SaveData@Load");
+  uint8_t* items = ArrayItems<uint8_t>(out);
+  for (uint64_t e = 0; e < n; ++e) items[e] = buf.bytes[n - 1 - e];
+  return out;
+}
+
+}  // extern "C"
