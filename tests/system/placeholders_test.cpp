@@ -27,7 +27,6 @@ const std::set<std::string> kStillPlaceholders = {
     "SetDirLight", "SetLight", "UnsetLight",
     "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
     "LenSnd", "GetMasterVolume", "SetMasterVolume",
-    "Pad", "SetPadCfg", "GetPadCfg", "LockPadCfg", "SetPadKey",
     "PlayBGM", "PlayBGMFade", "PlayBGMCross", "StopBGMFade",
 };
 
