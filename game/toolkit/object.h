@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "quarlo/abi.h"
@@ -53,9 +52,6 @@ class Ref {
     if (p_) p_->AddRef();
   }
   Ref(const Ref& o) : Ref(o.p_) {}
-  template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : Ref(o.get()) {}  // NOLINT: a reference to a subclass is one to its base
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   ~Ref() { reset(); }
   Ref& operator=(Ref o) noexcept {

@@ -107,6 +107,7 @@ void ToolkitTest::SetUp() {
   fake = FakeEngine{};
   loadedTex.clear();
   engine = EngineTable{};
+  errorCell = 0;
   engine.AllocMem = AllocMem;
   engine.FreeMem = FreeMem;
   engine.LoadTex = LoadTex;
@@ -129,6 +130,7 @@ void ToolkitTest::TearDown() {
   for (void* p : fake.blocks) std::free(p);
   fake.blocks.clear();
   engine = EngineTable{};
+  errorCell = 0;
 }
 
 }  // namespace varno::test

@@ -88,13 +88,17 @@ TEST_F(PadInputTest, EachEntryReadsItsOwnButton) {
     input->Update();
     for (const Getters& other : entries) {
       const bool mine = other.button == e.button;
-      if (other.push) EXPECT_EQ(((*input).*other.push)(), mine) << e.button << " " << other.button;
+      if (other.push) {
+        EXPECT_EQ(((*input).*other.push)(), mine) << e.button << " " << other.button;
+      }
       EXPECT_EQ(((*input).*other.hold)(), mine) << e.button << " " << other.button;
     }
     fake.pad.clear();
     input->Update();
     for (const Getters& other : entries) {
-      if (other.release) EXPECT_EQ(((*input).*other.release)(), other.button == e.button);
+      if (other.release) {
+        EXPECT_EQ(((*input).*other.release)(), other.button == e.button);
+      }
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "fake_engine.h"
+#include "quarlo/error.h"
 #include "toolkit/particle_pool.h"
 
 namespace varno::test {
@@ -30,8 +31,12 @@ TEST_F(ParticlePoolTest, SpinFadeAndAcceleration) {
   for (int u = 0; u <= 5; ++u) {
     EXPECT_EQ(pool->GetAlpha(0), alphas[u]) << u;
     EXPECT_EQ(pool->GetAngle(0), 0.5 * u) << u;
-    if (u == 1) EXPECT_EQ(pool->GetX(0), 1);
-    if (u == 2) EXPECT_EQ(pool->GetX(0), 3);
+    if (u == 1) {
+      EXPECT_EQ(pool->GetX(0), 1);
+    }
+    if (u == 2) {
+      EXPECT_EQ(pool->GetX(0), 3);
+    }
     pool->Update();
   }
   EXPECT_EQ(pool->GetY(0), 0);
@@ -109,6 +114,19 @@ TEST_F(ParticlePoolTest, SmogSettingsFadeBelowZeroInTheLastUpdates) {
   EXPECT_NEAR(pool->GetAngle(0), 61 * 0.261799387799149, 1e-9);
   pool->Update();
   EXPECT_FALSE(pool->ChkAlive(0));
+}
+
+TEST_F(ParticlePoolTest, IndexOutsideThePoolIsAFaultNotAForeignRead) {
+  Ref<ParticlePool> pool = new ParticlePool;
+  pool->Init(0, 0, 10, 30, 0, 0, 10);
+  for (int64_t i : {int64_t{-1}, int64_t{10}}) {
+    try {
+      pool->GetTime(i);
+      ADD_FAILURE() << "no error for " << i;
+    } catch (const quarlo::Error& e) {
+      EXPECT_EQ(e.code, quarlo::ErrCode::Internal);
+    }
+  }
 }
 
 }  // namespace
