@@ -1,0 +1,54 @@
+// A recording stand-in for the runtime's entry table: the toolkit's calls are recorded
+// with their arguments, memory comes from malloc with a count of live blocks, the pad
+// returns scripted hold counts and textures are small fake objects.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "quarlo/abi.h"
+
+namespace varno::test {
+
+// One drawing call: its name, the texture (null for DrawRect) and the numbers in order.
+struct DrawCall {
+  std::string name;
+  const quarlo::Tex* tex = nullptr;
+  std::vector<double> args;
+};
+
+struct FakeEngine {
+  std::set<void*> blocks;                           // live blocks of AllocMem
+  std::vector<DrawCall> draws;                      // DrawTex, DrawTexRot, DrawRect
+  std::map<int64_t, int64_t> pad;                   // button -> hold count of pad 0
+  std::vector<std::pair<int64_t, int64_t>> padReads;  // (pad, button) of every Pad call
+  std::vector<std::u16string> loaded;               // names given to LoadTex
+  std::set<std::u16string> missing;                 // names LoadTex raises 3005 for
+  std::vector<const quarlo::TypeInfo*> texTypes;    // type given to each LoadTex
+  int64_t texReleased = 0;                          // destructor operations of textures run
+};
+
+extern FakeEngine fake;
+
+// The texture that LoadTex returned for the n-th load.
+const quarlo::Tex* LoadedTex(size_t n);
+// The name a fake texture was loaded from.
+std::u16string TexName(const quarlo::Tex* tex);
+
+// Puts the stand-in into every cell the toolkit uses (the others stay empty), and runs the
+// test under the game's floating-point mode; checks on tear-down that no block is left.
+class ToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  unsigned savedMxcsr_ = 0;
+};
+
+}  // namespace varno::test
