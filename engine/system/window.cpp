@@ -122,6 +122,8 @@ void WndProc(Message& msg) {
     } else if (msg.kind == MsgKind::Size && msg.state != platform::SizeState::Minimized &&
                rt.dbgWnd->listBox) {
       rt.dbgWnd->listBox->Move(0, 0, msg.width, msg.height);
+    } else if (msg.kind == MsgKind::Paint && rt.dbgWnd->listBox) {
+      rt.dbgWnd->listBox->Redraw();
     }
   }
 }
