@@ -30,20 +30,20 @@ int64_t ListBox::VisibleRows() const {
 
 void ListBox::AddString(std::u16string_view line) {
   lines_.emplace_back(line);
-  Redraw();
+  Invalidate();
 }
 
 void ListBox::DeleteString(int64_t index) {
   if (index < 0 || index >= Count()) return;
   lines_.erase(lines_.begin() + index);
   top_ = ClampTopIndex(top_, Count(), VisibleRows());
-  Redraw();
+  Invalidate();
 }
 
 void ListBox::ScrollToBottom() {
   // Asking for the last line as the top shows the last page, the last line at the bottom.
   top_ = ClampTopIndex(Count() - 1, Count(), VisibleRows());
-  Redraw();
+  Invalidate();
 }
 
 void ListBox::Move(int64_t x, int64_t y, int64_t w, int64_t h) {
@@ -53,10 +53,15 @@ void ListBox::Move(int64_t x, int64_t y, int64_t w, int64_t h) {
   h_ = h;
   // A taller box shows more of the lines above rather than empty rows below.
   top_ = ClampTopIndex(top_, Count(), VisibleRows());
-  Redraw();
+  Invalidate();
+}
+
+void ListBox::Update() {
+  if (dirty_) Redraw();
 }
 
 void ListBox::Redraw() {
+  dirty_ = false;
   const int64_t w = std::clamp<int64_t>(w_, 0, kMaxSide), h = std::clamp<int64_t>(h_, 0, kMaxSide);
   pixels_.resize(static_cast<size_t>(w * h));
   canvas_ = Canvas{pixels_.data(), w, h, w};

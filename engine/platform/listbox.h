@@ -1,5 +1,7 @@
 // A list box: lines of text in a child area of a window, newest at the bottom, with a
-// vertical scroll bar that stays visible. It draws itself onto its parent window.
+// vertical scroll bar that stays visible. It draws itself onto its parent window: changes
+// only mark it for painting, and Update paints them once, so a burst of log lines costs
+// one paint rather than several each.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +31,12 @@ class ListBox {
   void DeleteString(int64_t index);
   void ScrollToBottom();
   void Move(int64_t x, int64_t y, int64_t w, int64_t h);
-  // Paints the list box again and puts it on the parent window (after the window was
+  // Paints the changes since the last paint, if any.
+  void Update();
+  // Paints the list box again now and puts it on the parent window (after the window was
   // uncovered, for one).
   void Redraw();
+  bool NeedsPaint() const { return dirty_; }
 
   const std::deque<std::u16string>& Lines() const { return lines_; }
   int64_t TopIndex() const { return top_; }
@@ -39,12 +44,13 @@ class ListBox {
   int64_t Height() const { return h_; }
   // The whole rows that fit.
   int64_t VisibleRows() const;
-  // What the last Redraw painted, at the list box's size.
+  // What the last paint made, at the list box's size then.
   const Canvas& Painted() const { return canvas_; }
   const ListFont& Font() const { return *font_; }
 
  private:
   void Present();
+  void Invalidate() { dirty_ = true; }
 
   WindowId parent_;
   int64_t x_, y_, w_, h_;
@@ -53,6 +59,7 @@ class ListBox {
   std::unique_ptr<ListFont> font_;
   std::vector<uint32_t> pixels_;
   Canvas canvas_;
+  bool dirty_ = false;
 };
 
 }  // namespace quarlo::platform

@@ -149,6 +149,8 @@ void PumpMessages() {
     // The window takes the rectangle its procedure settled on.
     if (m.kind == MsgKind::Sizing && !(m.rect == proposed)) platform::SetOuterRect(m.window, m.rect);
   }
+  // As a desktop paints once its queue is empty: the log lines of a whole frame in one go.
+  if (DbgWnd* d = State().dbgWnd; d && d->listBox) d->listBox->Update();
 }
 
 }  // namespace quarlo

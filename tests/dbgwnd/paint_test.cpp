@@ -182,6 +182,7 @@ TEST(ListBoxPaint, MissingFontStillPaintsFrameAndBar) {
   }
   ListBox box(0, 0, 0, 120, 90, kNoFont);
   box.AddString(u"no font");
+  box.Update();
   ExpectFrame(box.Painted());
 }
 
@@ -209,6 +210,7 @@ TEST(ListBox, ScrollToBottomShowsTheLastLineInTheBottomRow) {
   for (int i = 0; i < 60; ++i) box.AddString(u"ab");
   box.AddString(std::u16string(40, u'M'));  // the newest line is the only wide one
   box.ScrollToBottom();
+  box.Update();
   const int64_t rows = box.VisibleRows();
   ASSERT_GT(rows, 2);
   EXPECT_EQ(box.TopIndex(), box.Count() - rows);
@@ -235,6 +237,7 @@ TEST(ListBox, FewLinesScrolledToBottomStayAtTheTop) {
   box.DeleteString(0);
   box.ScrollToBottom();
   EXPECT_EQ(box.TopIndex(), 0);
+  box.Update();
   ExpectFrame(box.Painted());
 }
 
@@ -243,11 +246,15 @@ TEST(ListBox, MoveRepaintsAtTheNewSize) {
   for (int i = 0; i < 40; ++i) box.AddString(u"x");
   box.AddString(std::u16string(30, u'M'));
   box.ScrollToBottom();
+  box.Update();
   const int64_t smallRows = box.VisibleRows();
   EXPECT_EQ(box.Painted().width, 200);
   EXPECT_EQ(box.Painted().height, 100);
 
   box.Move(0, 0, 320, 400);
+  EXPECT_TRUE(box.NeedsPaint());
+  box.Update();
+  EXPECT_FALSE(box.NeedsPaint());
   EXPECT_EQ(box.Painted().width, 320);
   EXPECT_EQ(box.Painted().height, 400);
   ExpectFrame(box.Painted());
@@ -263,10 +270,12 @@ TEST(ListBox, MoveRepaintsAtTheNewSize) {
 
   // Large enough for every line: the bar turns off, the lines start at the top.
   box.Move(0, 0, 320, 1000);
+  box.Update();
   EXPECT_EQ(box.TopIndex(), 0);
   EXPECT_EQ(CountColor(box.Painted(), 0, 0, 320, 1000, col::kThumb), 0);
 
   box.Move(0, 0, 0, 0);
+  box.Update();
   EXPECT_EQ(box.Painted().width, 0);
 }
 

@@ -88,8 +88,13 @@ TEST(DebugWindow, LogLinesReachTheWindowUnderTheGamesFloatingPointMode) {
   EXPECT_EQ(d->listBox->Count(), 61);
   EXPECT_EQ(d->listBox->Lines().back(), u"null");
   EXPECT_EQ(d->listBox->TopIndex(), 61 - d->listBox->VisibleRows());
-  ExpectWindowShowsListBox(*d);
+  // The lines are painted once, by the frame step, not by every log call.
+  EXPECT_TRUE(d->listBox->NeedsPaint());
+  _mm_setcsr(0x7F00);
   Act();
+  _mm_setcsr(saved);
+  EXPECT_FALSE(d->listBox->NeedsPaint());
+  ExpectWindowShowsListBox(*d);
 }
 
 TEST(DebugWindow, UncoveredWindowShowsItsLinesAgain) {
@@ -139,6 +144,7 @@ TEST(DebugWindow, SizeMessageRepaintsAtTheNewClientSize) {
   m.width = 300;
   m.height = 200;
   WndProc(m);
+  Act();
   EXPECT_EQ(d->listBox->Painted().width, 300);
   EXPECT_EQ(d->listBox->Painted().height, 200);
 
