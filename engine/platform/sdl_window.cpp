@@ -145,6 +145,10 @@ void Translate(const SDL_Event& e, std::deque<Message>& out) {
       out.push_back(m);
       return;
     }
+    case SDL_WINDOWEVENT_EXPOSED:
+      m.kind = MsgKind::Paint;
+      out.push_back(m);
+      return;
     case SDL_WINDOWEVENT_MOVED:
       if (w) knownRects[m.window] = OuterOf(w);
       out.push_back(m);

@@ -1,6 +1,7 @@
 // Windows and their messages. The runtime's window procedure sees the same few messages
 // whatever the desktop: close, destroy, sizing (a proposed outer rectangle it may adjust
-// in place), size, and everything else. This layer turns SDL's events into them.
+// in place), size, paint (the window was uncovered and shows nothing of its own until
+// redrawn), and everything else. This layer turns SDL's events into them.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@ enum class SizingEdge { Left = 1, Right, Top, TopLeft, TopRight, Bottom, BottomL
 
 enum class SizeState { Restored, Minimized, Maximized };
 
-enum class MsgKind { Quit, Close, Destroy, Sizing, Size, Other };
+enum class MsgKind { Quit, Close, Destroy, Sizing, Size, Paint, Other };
 
 struct Message {
   MsgKind kind = MsgKind::Other;

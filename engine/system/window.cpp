@@ -122,6 +122,8 @@ void WndProc(Message& msg) {
     } else if (msg.kind == MsgKind::Size && msg.state != platform::SizeState::Minimized &&
                rt.dbgWnd->listBox) {
       rt.dbgWnd->listBox->Move(0, 0, msg.width, msg.height);
+    } else if (msg.kind == MsgKind::Paint && rt.dbgWnd->listBox) {
+      rt.dbgWnd->listBox->Redraw();
     }
   }
 }
@@ -147,6 +149,8 @@ void PumpMessages() {
     // The window takes the rectangle its procedure settled on.
     if (m.kind == MsgKind::Sizing && !(m.rect == proposed)) platform::SetOuterRect(m.window, m.rect);
   }
+  // As a desktop paints once its queue is empty: the log lines of a whole frame in one go.
+  if (DbgWnd* d = State().dbgWnd; d && d->listBox) d->listBox->Update();
 }
 
 }  // namespace quarlo
