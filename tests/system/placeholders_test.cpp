@@ -14,10 +14,6 @@ namespace quarlo::test {
 namespace {
 
 const std::set<std::string> kStillPlaceholders = {
-    "ReadPackAll", "ReadFileAll", "WriteFileAll", "LoadPackStream", "LoadFileStream", "ReadStream",
-    "WriteStream", "SeekStream", "TellStream", "ChkEndStream",
-    "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
-    "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
     "MakeHash",
     "Cos", "Sin", "Tan", "ACos", "ASin", "ATan", "Sqrt", "Exp", "Log", "Pow", "PowI", "Mod",
     "Floor", "Ceil", "Rot", "InvRot", "Hypot", "Chase",
