@@ -1,6 +1,8 @@
 // Byte streams over pack entries and plain files: reads, writes, seek, tell and end.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "fixture.h"
 
 namespace quarlo::test {
@@ -114,6 +116,29 @@ TEST(PackStream, StreamsKeepTheirOwnPositions) {
   TestStr name(u"long.bin");
   EXPECT_EQ(Take(ReadPackAll(name)), kLong);
   EXPECT_EQ(Take(ReadStream(a.get(), 2)), "45");
+}
+
+TEST(PackStream, AThreadAndTheMainThreadReadThePackSideBySide) {
+  ResourceRuntime r(true, Resources());
+  StreamRef s = OpenPack(u"long.bin");
+  // The worker reads its stream the way a sound decoder does while the main thread
+  // keeps reading other entries; neither may see the other's bytes.
+  int workerWrong = 0, mainWrong = 0;
+  std::thread worker([&] {
+    char buf[300];
+    for (int round = 0; round < 2000; ++round) {
+      SeekStream(s.get(), round % 200, SeekOrigin::Begin);
+      int64_t got = ReadStreamRaw(s.get(), buf, 100);
+      if (got != 100 || std::string(buf, 100) != kLong.substr(static_cast<size_t>(round % 200), 100)) ++workerWrong;
+    }
+  });
+  TestStr ten(u"ten.bin");
+  for (int round = 0; round < 2000; ++round) {
+    if (Take(ReadPackAll(ten)) != kTen) ++mainWrong;
+  }
+  worker.join();
+  EXPECT_EQ(workerWrong, 0);
+  EXPECT_EQ(mainWrong, 0);
 }
 
 TEST(PackStream, CarriesTheCallersTypeAndReleasesItself) {
