@@ -55,7 +55,8 @@ Array* ReadPackAll(Str* name) {
   if (index < 0) return nullptr;
   const PackEntry& e = PackEntryAt(index);
   Array* bytes = NewArray(e.size, 1, u"File@ReadPackAll");
-  if (ReadPack(e.offset, ArrayItems<uint8_t>(bytes), static_cast<size_t>(e.size)) != static_cast<size_t>(e.size)) {
+  if (ReadPack(e.offset, ArrayItems<uint8_t>(bytes), static_cast<size_t>(e.size)) !=
+      static_cast<size_t>(e.size)) {
     // The pack was checked at start-up; a payload that is gone since is damage.
     FreeBlock(bytes);
     PackDamaged();

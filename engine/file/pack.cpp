@@ -28,7 +28,8 @@ size_t ReadRaw(int64_t pos, void* buffer, size_t n) {
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = pread(packFile, out + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    ssize_t r =
+        pread(packFile, out + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     done += static_cast<size_t>(r);
@@ -43,7 +44,9 @@ void ReadIndexBytes(int64_t pos, void* buffer, size_t n) {
 
 }  // namespace
 
-[[noreturn]] void PackDamaged() { ThrowErr(ErrCode::InitFail, u"リソースデータが破損しています。"); }
+[[noreturn]] void PackDamaged() {
+  ThrowErr(ErrCode::InitFail, u"リソースデータが破損しています。");
+}
 
 void InitPack() {
   if (!ReleaseMode()) return;
@@ -60,7 +63,9 @@ void InitPack() {
   // Every entry takes at least its length byte and its size: a count the file cannot
   // hold is refused before the index is allocated for it.
   if (count < 0 || count > (fileSize - pack::kFirstEntryPos) / pack::kMinEntryBytes) PackDamaged();
-  if (count > 0) packIndex = static_cast<PackEntry*>(AllocTagged(static_cast<uint64_t>(count) * sizeof(PackEntry), nullptr));
+  if (count > 0)
+    packIndex = static_cast<PackEntry*>(
+        AllocTagged(static_cast<uint64_t>(count) * sizeof(PackEntry), nullptr));
 
   const pack::Keystream ks(PackKey());
   int64_t p = pack::kFirstEntryPos;
@@ -76,7 +81,8 @@ void InitPack() {
     ReadIndexBytes(p, rest, restLen);
     ks.Apply(rest, restLen, static_cast<uint64_t>(p));
     PackEntry& e = packIndex[i];
-    for (size_t u = 0; u < len; ++u) e.name[u] = static_cast<char16_t>(rest[2 * u] | (rest[2 * u + 1] << 8));
+    for (size_t u = 0; u < len; ++u)
+      e.name[u] = static_cast<char16_t>(rest[2 * u] | (rest[2 * u + 1] << 8));
     e.name[len] = 0;
     e.size = static_cast<int64_t>(LoadLE64(rest + 2 * len));
     p += static_cast<int64_t>(restLen);

@@ -119,15 +119,20 @@ void SeekStream(Stream* s, int64_t offset, int64_t origin) {
   }
   if (InPack(s)) {
     const PackEntry& e = PackEntryAt(s->entry);
-    int64_t base = origin == SeekOrigin::Begin ? e.offset : origin == SeekOrigin::Cur ? s->pos : EntryEnd(e);
+    int64_t base = origin == SeekOrigin::Begin ? e.offset
+                   : origin == SeekOrigin::Cur ? s->pos
+                                               : EntryEnd(e);
     int64_t target = 0;
-    if (__builtin_add_overflow(base, offset, &target) || target < e.offset || target > EntryEnd(e)) {
+    if (__builtin_add_overflow(base, offset, &target) || target < e.offset ||
+        target > EntryEnd(e)) {
       ThrowErr(ErrCode::BadArg);
     }
     s->pos = target;
     return;
   }
-  const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Cur ? SEEK_CUR : SEEK_END;
+  const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+                     : origin == SeekOrigin::Cur ? SEEK_CUR
+                                                 : SEEK_END;
   if (fseeko(s->file, static_cast<off_t>(offset), whence) != 0) ThrowErr(ErrCode::BadArg);
 }
 

@@ -17,12 +17,12 @@ struct SeekOrigin {
 
 struct Stream {
   ObjectHeader header;
-  uint64_t isPack;         // 1 when made by LoadPackStream
-  int64_t mode;            // StreamMode as passed; 0 for pack streams
-  FILE* file;              // none for a pack stream in release mode
-  int64_t entry;           // the pack entry (pack streams in release mode)
-  int64_t pos;             // absolute pack position of the next byte (same)
-  int64_t splitNum;        // split characters of the text readers
+  uint64_t isPack;   // 1 when made by LoadPackStream
+  int64_t mode;      // StreamMode as passed; 0 for pack streams
+  FILE* file;        // none for a pack stream in release mode
+  int64_t entry;     // the pack entry (pack streams in release mode)
+  int64_t pos;       // absolute pack position of the next byte (same)
+  int64_t splitNum;  // split characters of the text readers
   char16_t* splitChars;
 };
 

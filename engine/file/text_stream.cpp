@@ -72,8 +72,10 @@ extern "C" {
 void SetSplitChars(Stream* s, Str* chars) {
   // The new set is in place before the old one goes, so a failed allocation leaves the
   // stream as it was.
-  auto* units = static_cast<char16_t*>(AllocTagged(static_cast<uint64_t>(chars->len) * sizeof(char16_t), nullptr));
-  if (chars->len > 0) std::memcpy(units, StrUnits(chars), static_cast<size_t>(chars->len) * sizeof(char16_t));
+  auto* units = static_cast<char16_t*>(
+      AllocTagged(static_cast<uint64_t>(chars->len) * sizeof(char16_t), nullptr));
+  if (chars->len > 0)
+    std::memcpy(units, StrUnits(chars), static_cast<size_t>(chars->len) * sizeof(char16_t));
   FreeBlock(s->splitChars);
   s->splitChars = units;
   s->splitNum = chars->len;

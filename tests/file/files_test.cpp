@@ -1,8 +1,6 @@
 // Whole resources and whole plain files, in both modes.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "fixture.h"

@@ -1,11 +1,12 @@
 // The resource pack: what the writer makes, the runtime indexes and reads back, and every
 // damaged pack the runtime refuses at start-up.
+#include "file/pack.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "file/pack.h"
 #include "file/pack_format.h"
 #include "fixture.h"
 
@@ -53,8 +54,9 @@ TEST(Pack, IndexHoldsNamesSizesAndOffsetsInFileOrder) {
 
 TEST(Pack, LookupIsExactAndFindsNothingElse) {
   ResourceRuntime r(true, SampleResources());
-  for (const std::u16string& missing : std::vector<std::u16string>{u"Title.lmtex", u"title.lmte", u"title.lmtex2", u"", u"Tavu\\0000.lmd",
-                                 std::u16string(33, u'n'), std::u16string(31, u'n')}) {
+  for (const std::u16string& missing : std::vector<std::u16string>{
+           u"Title.lmtex", u"title.lmte", u"title.lmtex2", u"", u"Tavu\\0000.lmd",
+           std::u16string(33, u'n'), std::u16string(31, u'n')}) {
     SCOPED_TRACE(ToUtf8(missing));
     TestStr name(missing);
     EXPECT_EQ(ReadPackAll(name), nullptr);
@@ -91,14 +93,18 @@ struct Damage {
 TEST(Pack, StartUpRefusesEveryDamagedPack) {
   const std::vector<Damage> cases = {
       {"missing", [](const std::string&) {}, ErrCode::NoFile},
-      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, ErrCode::NoFile},
-      {"shorter than its header", [](const std::string& p) { WriteFile(p, OneEntry().substr(0, 12)); },
-       ErrCode::InitFail},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       ErrCode::NoFile},
+      {"shorter than its header",
+       [](const std::string& p) { WriteFile(p, OneEntry().substr(0, 12)); }, ErrCode::InitFail},
       {"written with another key",
-       [](const std::string& p) { WriteFile(p, pack::WritePack(kTestKey + 1, {{u"ab", "wxyz"}})); },
+       [](const std::string& p) {
+         WriteFile(p, pack::WritePack(kTestKey + 1, {{u"ab", "wxyz"}}));
+       },
        ErrCode::InitFail},
       {"another key, even when empty",
-       [](const std::string& p) { WriteFile(p, pack::WritePack(kTestKey + 1, {})); }, ErrCode::InitFail},
+       [](const std::string& p) { WriteFile(p, pack::WritePack(kTestKey + 1, {})); },
+       ErrCode::InitFail},
       {"negative count",
        [](const std::string& p) {
          std::string b = OneEntry();
@@ -129,7 +135,8 @@ TEST(Pack, StartUpRefusesEveryDamagedPack) {
        ErrCode::InitFail},
       {"index ends inside a name",
        [](const std::string& p) {
-         std::string b = pack::WritePack(kTestKey, {{u"first", std::string(40, 'p')}, {u"second", "q"}});
+         std::string b =
+             pack::WritePack(kTestKey, {{u"first", std::string(40, 'p')}, {u"second", "q"}});
          WriteFile(p, b.substr(0, b.size() - 12));
        },
        ErrCode::InitFail},
@@ -179,7 +186,8 @@ TEST(Pack, ScramblingDependsOnKeyAndPositionOnly) {
   // Every payload byte is stored XOR the keystream byte of its own position.
   std::string bytes = pack::WritePack(kTestKey, {{u"k", std::string(64, '\0')}});
   const size_t payload = 16 + 1 + 2 + 8;
-  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(static_cast<uint8_t>(bytes[payload + i]), a.At(payload + i));
+  for (size_t i = 0; i < 64; ++i)
+    EXPECT_EQ(static_cast<uint8_t>(bytes[payload + i]), a.At(payload + i));
 }
 
 TEST(PackWriter, RefusesNamesTheRuntimeCouldNotRead) {
@@ -191,7 +199,8 @@ TEST(PackWriter, RefusesNamesTheRuntimeCouldNotRead) {
 TEST(PackWriter, NamesComeFromUtf8) {
   EXPECT_EQ(pack::FromUtf8("Tavu/0000.lmd"), u"Tavu/0000.lmd");
   EXPECT_EQ(pack::FromUtf8("\xE5\x8A\xB9\xC3\xBC\xF0\x9F\x98\x80"), u"効ü\U0001F600");
-  for (const char* bad : {"\xC3", "\xE5\x8A", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+  for (const char* bad :
+       {"\xC3", "\xE5\x8A", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(pack::FromUtf8(bad), std::invalid_argument);
   }

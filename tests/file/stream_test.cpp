@@ -16,7 +16,11 @@ const std::string kLong = [] {
 }();
 
 std::vector<pack::Resource> Resources() {
-  return {{u"before", "xyz"}, {u"ten.bin", kTen}, {u"long.bin", kLong}, {u"Tavu/0002.lmd", "fx"}, {u"after", "!"}};
+  return {{u"before", "xyz"},
+          {u"ten.bin", kTen},
+          {u"long.bin", kLong},
+          {u"Tavu/0002.lmd", "fx"},
+          {u"after", "!"}};
 }
 
 StreamRef OpenPack(std::u16string_view name) {
@@ -77,7 +81,8 @@ TEST_P(ResourceStream, AnyRangeReadsLikeTheSameRangeOfTheWhole) {
       if (start + len > 300) continue;
       SCOPED_TRACE(testing::Message() << start << "+" << len);
       SeekStream(s.get(), start, SeekOrigin::Begin);
-      EXPECT_EQ(Take(ReadStream(s.get(), len)), kLong.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+      EXPECT_EQ(Take(ReadStream(s.get(), len)),
+                kLong.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
     }
   }
 }
@@ -98,8 +103,9 @@ TEST(PackStream, RefusalsLeaveThePositionWhereItWas) {
   EXPECT_EQ(ReadStream(s.get(), 8), nullptr);
   EXPECT_EQ(TellStream(s.get()), 3);
   const std::vector<std::pair<int64_t, int64_t>> outside = {
-      {1, SeekOrigin::End}, {-11, SeekOrigin::End}, {-1, SeekOrigin::Begin}, {11, SeekOrigin::Begin},
-      {8, SeekOrigin::Cur}, {-4, SeekOrigin::Cur}, {INT64_MAX, SeekOrigin::Cur}, {INT64_MIN, SeekOrigin::Cur}};
+      {1, SeekOrigin::End},         {-11, SeekOrigin::End},      {-1, SeekOrigin::Begin},
+      {11, SeekOrigin::Begin},      {8, SeekOrigin::Cur},        {-4, SeekOrigin::Cur},
+      {INT64_MAX, SeekOrigin::Cur}, {INT64_MIN, SeekOrigin::Cur}};
   for (auto [offset, origin] : outside) {
     SCOPED_TRACE(testing::Message() << offset << " from " << origin);
     EXPECT_RAISES(ErrCode::BadArg, SeekStream(s.get(), offset, origin));
@@ -129,7 +135,9 @@ TEST(PackStream, AThreadAndTheMainThreadReadThePackSideBySide) {
     for (int round = 0; round < 2000; ++round) {
       SeekStream(s.get(), round % 200, SeekOrigin::Begin);
       int64_t got = ReadStreamRaw(s.get(), buf, 100);
-      if (got != 100 || std::string(buf, 100) != kLong.substr(static_cast<size_t>(round % 200), 100)) ++workerWrong;
+      if (got != 100 ||
+          std::string(buf, 100) != kLong.substr(static_cast<size_t>(round % 200), 100))
+        ++workerWrong;
     }
   });
   TestStr ten(u"ten.bin");

@@ -105,7 +105,8 @@ TEST_F(TextStream, AnOddByteAtTheEndIsBadData) {
 
 TEST_F(TextStream, NumberTokensHoldAtMost31Units) {
   const std::u16string nines31(31, u'9');
-  Stream* s = Over(nines31 + u"," + std::u16string(30, u'0') + u"7," + std::u16string(32, u'1') + u",5");
+  Stream* s =
+      Over(nines31 + u"," + std::u16string(30, u'0') + u"7," + std::u16string(32, u'1') + u",5");
   EXPECT_EQ(ReadStreamInt(s), INT64_MAX);
   EXPECT_EQ(ReadStreamInt(s), 7);
   EXPECT_RAISES(ErrCode::Limit, ReadStreamInt(s));
@@ -152,9 +153,11 @@ TEST(NumberText, IntegersFollowTheDecimalGrammar) {
 
 TEST(NumberText, FloatsFollowTheDecimalGrammar) {
   const std::vector<std::pair<std::u16string, double>> cases = {
-      {u"1.5e3x", 1500.0}, {u"  2.5", 2.5},   {u"-0.5", -0.5},  {u"+.5", 0.5},     {u"5.", 5.0},
-      {u"1e", 1.0},        {u"1e+", 1.0},     {u"2E-2", 0.02},  {u"3e+2z", 300.0}, {u".", 0.0},
-      {u"-", 0.0},         {u"e5", 0.0},      {u"0x10", 0.0},   {u"inf", 0.0},     {u"nan", 0.0},
+      {u"1.5e3x", 1500.0}, {u"  2.5", 2.5},      {u"-0.5", -0.5},
+      {u"+.5", 0.5},       {u"5.", 5.0},         {u"1e", 1.0},
+      {u"1e+", 1.0},       {u"2E-2", 0.02},      {u"3e+2z", 300.0},
+      {u".", 0.0},         {u"-", 0.0},          {u"e5", 0.0},
+      {u"0x10", 0.0},      {u"inf", 0.0},        {u"nan", 0.0},
       {u"1,5", 1.0},       {u"1e400", HUGE_VAL}, {u"-1e400", -HUGE_VAL},
   };
   for (const auto& [text, value] : cases) {
@@ -219,7 +222,8 @@ TEST_F(TextStream, WritersPutTheUnitsAndNothingElse) {
 }
 
 TEST(TextPackStream, ReadsTokensFromAPackEntry) {
-  ResourceRuntime r(true, {{u"table.txt", Utf16(std::u16string(1, kBom) + u"3,0.5,name\r\n")}, {u"next", "zz"}});
+  ResourceRuntime r(
+      true, {{u"table.txt", Utf16(std::u16string(1, kBom) + u"3,0.5,name\r\n")}, {u"next", "zz"}});
   TestStr name(u"table.txt");
   StreamRef s(LoadPackStream(nullptr, name));
   ASSERT_TRUE(s);

@@ -44,7 +44,11 @@ std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+    const int extra = lead < 0x80                   ? 0
+                      : lead >= 0xF0 && lead < 0xF5 ? 3
+                      : lead >= 0xE0                ? 2
+                      : lead >= 0xC2                ? 1
+                                                    : -1;
     if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) {
       throw std::invalid_argument("malformed UTF-8");
     }
