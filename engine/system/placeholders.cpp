@@ -6,8 +6,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 #define QUARLO_PENDING_GROUPS(X)      \
-  QUARLO_EXPORTS_FILE(X)              \
-  QUARLO_EXPORTS_TEXTSTREAM(X)        \
   QUARLO_EXPORTS_DEVICE(X)            \
   QUARLO_EXPORTS_RECT(X)              \
   QUARLO_EXPORTS_LOADTEX(X)           \

@@ -14,10 +14,6 @@ namespace quarlo::test {
 namespace {
 
 const std::set<std::string> kStillPlaceholders = {
-    "ReadPackAll", "ReadFileAll", "WriteFileAll", "LoadPackStream", "LoadFileStream", "ReadStream",
-    "WriteStream", "SeekStream", "TellStream", "ChkEndStream",
-    "SetSplitChars", "ReadStreamStr", "ReadStreamInt", "ReadStreamChar", "ReadStreamFloat",
-    "WriteStreamStr", "WriteStreamInt", "WriteStreamChar", "WriteStreamFloat",
     "SetViewport", "ResetViewport", "SetZBuf", "SetBlend", "SetFilter",
     "DrawRect", "LoadTex", "DrawTex", "DrawTexRot", "GetTexW", "GetTexH",
     "LoadFont", "MakeFontTex",
