@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ struct Outcome {
 struct Scenario {
   const char* library = nullptr;   // put beside the program as Data/Quarlo.lmd
   const char* libraryInCwd = nullptr;  // put under the current directory instead
-  std::map<std::string, std::string> env;
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 Outcome RunProgram(const Scenario& setup) {

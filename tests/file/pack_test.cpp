@@ -160,7 +160,7 @@ TEST(Pack, StartUpRefusesEveryDamagedPack) {
   };
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.what);
-    Runtime rt(Runtime::Options{.release = true, .init = false});
+    Runtime rt(Runtime::Options{.release = true, .init = false, .emptyPack = false});
     std::filesystem::create_directory(rt / "Data");
     c.make(rt / "Data/Res.lmd");
     EXPECT_RAISES(c.code, rt.Init());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pack_writer.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 
@@ -92,6 +93,11 @@ Runtime::~Runtime() {
 
 void Runtime::Init() {
   freed_ = false;
+  // Release mode reads its resources from the pack beside the program.
+  if (options_.release && options_.emptyPack && !std::filesystem::exists(dir_ / "Data/Res.lmd")) {
+    std::filesystem::create_directories(dir_ / "Data");
+    WriteFile(dir_ / "Data/Res.lmd", pack::WritePack(options_.packKey, {}));
+  }
   std::optional<TestStr> title;
   if (options_.title) title.emplace(*options_.title);
   InitParam param{};

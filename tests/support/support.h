@@ -110,6 +110,7 @@ class Runtime {
     int64_t packKey = 0x1234;
     const void* icon = nullptr;
     bool init = true;
+    bool emptyPack = true;  // release mode: put an empty Data/Res.lmd in place if none is there
   };
   Runtime() : Runtime(Options{}) {}
   explicit Runtime(const Options& options);
