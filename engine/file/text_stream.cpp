@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "file/number_text.h"
+#include "misc/number_text.h"
 #include "file/stream.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "misc/number_text.h"
 #include "misc/random.h"
 #include "platform/fp.h"
 #include "quarlo/exports_decl.h"
@@ -103,7 +104,6 @@ Str* FormattedResult(const char* buf, int n, const Str* spec) {
   return TextResult(std::string_view(buf, static_cast<size_t>(n)), u"Tavu@ToStrF");
 }
 
-bool IsSpace(char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); }
 
 // An array argument: never null, never a negative length.
 void CheckArray(const Array* array) {
@@ -219,60 +219,13 @@ quarlo::Str* FToSF(double value, quarlo::Str* spec) {
 int64_t SToI(quarlo::Str* text) {
   using namespace quarlo;
   if (!text) ThrowErr(ErrCode::BadArg);
-  const char16_t* u = StrUnits(text);
-  const int64_t len = text->len;
-  int64_t i = 0;
-  while (i < len && IsSpace(u[i])) ++i;
-  bool negative = false;
-  if (i < len && (u[i] == u'+' || u[i] == u'-')) negative = u[i++] == u'-';
-  const uint64_t limit = negative ? uint64_t{1} << 63 : INT64_MAX;
-  uint64_t magnitude = 0;
-  bool over = false;
-  for (; i < len && IsDigit(u[i]); ++i) {
-    const uint64_t digit = u[i] - u'0';
-    if (over || magnitude > (limit - digit) / 10) {
-      over = true;
-    } else {
-      magnitude = magnitude * 10 + digit;
-    }
-  }
-  if (over) return negative ? INT64_MIN : INT64_MAX;
-  return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+  return ParseInt({StrUnits(text), static_cast<size_t>(text->len)});
 }
 
 double SToF(quarlo::Str* text) {
   using namespace quarlo;
   if (!text) ThrowErr(ErrCode::BadArg);
-  const char16_t* u = StrUnits(text);
-  const int64_t len = text->len;
-  int64_t i = 0;
-  while (i < len && IsSpace(u[i])) ++i;
-  // Only the decimal form is taken: no hexadecimal, infinity or not-a-number texts.
-  std::string number;
-  if (i < len && (u[i] == u'+' || u[i] == u'-')) number += static_cast<char>(u[i++]);
-  int64_t digits = 0;
-  for (; i < len && IsDigit(u[i]); ++i, ++digits) number += static_cast<char>(u[i]);
-  if (i < len && u[i] == u'.') {
-    int64_t j = i + 1;
-    while (j < len && IsDigit(u[j])) ++j;
-    const int64_t fraction = j - (i + 1);
-    if (digits + fraction > 0) {
-      for (; i < j; ++i) number += static_cast<char>(u[i]);
-      digits += fraction;
-    }
-  }
-  if (digits == 0) return 0.0;
-  if (i < len && (u[i] == u'e' || u[i] == u'E')) {
-    int64_t j = i + 1;
-    if (j < len && (u[j] == u'+' || u[j] == u'-')) ++j;
-    const int64_t first = j;
-    while (j < len && IsDigit(u[j])) ++j;
-    if (j > first) {
-      for (; i < j; ++i) number += static_cast<char>(u[i]);
-    }
-  }
-  platform::FpDefaultScope mode;  // the nearest double, whatever the caller's rounding
-  return std::strtod(number.c_str(), nullptr);
+  return ParseFloat({StrUnits(text), static_cast<size_t>(text->len)});
 }
 
 int64_t CmpStr(quarlo::Str* a, quarlo::Str* b) {

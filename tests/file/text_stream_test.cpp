@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "file/number_text.h"
+#include "misc/number_text.h"
 #include "fixture.h"
 
 namespace quarlo::test {

@@ -1,4 +1,4 @@
-// Numbers read from and written as text by the text streams.
+// Numbers read from and written as text: the conversions and the text streams share them.
 #pragma once
 
 #include <cstdint>

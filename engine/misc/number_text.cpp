@@ -1,4 +1,4 @@
-#include "file/number_text.h"
+#include "misc/number_text.h"
 
 #include <locale.h>
 
