@@ -39,8 +39,10 @@ class Keystream {
   }
 
   // XORs n bytes that lie at pos in the file with their keystream bytes (both directions).
+  // The stream value of the next position is the present one plus the factor.
   void Apply(uint8_t* bytes, size_t n, uint64_t pos) const {
-    for (size_t i = 0; i < n; ++i) bytes[i] ^= At(pos + i);
+    uint64_t v = factor_ * pos + build::kPackStreamOffset;
+    for (size_t i = 0; i < n; ++i, v += factor_) bytes[i] ^= static_cast<uint8_t>(v >> 16);
   }
 
  private:
