@@ -94,10 +94,9 @@ void Translate(const SDL_Event& e, std::deque<Message>& out) {
     out.push_back(m);
     return;
   }
-  if (e.type != SDL_WINDOWEVENT) {
-    out.push_back(Message{});
-    return;
-  }
+  // Input and the rest are read from SDL's own state; the window procedure would pass
+  // them by anyway, so they are not queued (the frame step then allocates nothing).
+  if (e.type != SDL_WINDOWEVENT) return;
   Message m;
   m.window = e.window.windowID;
   SDL_Window* w = Find(m.window);
@@ -151,10 +150,8 @@ void Translate(const SDL_Event& e, std::deque<Message>& out) {
       return;
     case SDL_WINDOWEVENT_MOVED:
       if (w) knownRects[m.window] = OuterOf(w);
-      out.push_back(m);
       return;
     default:
-      out.push_back(m);
       return;
   }
 }
