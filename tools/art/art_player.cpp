@@ -412,7 +412,7 @@ void DrawSmog(Canvas& c) {
     c.Fill(-64, -64, 64, 64, [cc, r](V2 p) { return SdCircle(p, cc, r); }, [cc, r](V2 p, float d) {
       float t = Clamp01((p.y - (cc.y - r)) / (2 * r));
       Col col = Mix(Rgb(0xF3EBDD), Rgb(0xB7A78F), t);
-      col.a = 0.55f * Smooth(0, r * 0.6f, -d);
+      col.a = 0.8f * Smooth(0, r * 0.5f, -d);
       return col;
     });
   }
