@@ -14,6 +14,10 @@
 #include "toolkit/object.h"
 
 namespace varno {
+
+// Made at build time by the art generator.
+extern const quarlo::IconSet kProgramIcon;
+
 namespace {
 
 // The runtime settings: just the window title.
@@ -48,7 +52,7 @@ void InitEngine() {
   param.packKey = quarlo::build::kPackKey;
   param.releaseMode = 1;
   param.instance = reinterpret_cast<void*>(&InitEngine);
-  param.icon = nullptr;
+  param.icon = &kProgramIcon;
   param.errCell = &errorCell;
   param.title = title.get();
   engine.Init(&param);
