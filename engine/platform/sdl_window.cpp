@@ -16,6 +16,17 @@ std::map<WindowId, Rect> knownRects;
 
 SDL_Window* Find(WindowId id) { return id ? SDL_GetWindowFromID(id) : nullptr; }
 
+Rect OuterOf(SDL_Window* w);
+
+// A window that moved keeps the size we know of it: a size SDL has already taken in while
+// it waited for something else must still reach the window procedure as a resize.
+void MoveKnown(WindowId id, SDL_Window* w) {
+  Rect now = OuterOf(w);
+  Rect& known = knownRects[id];
+  known = {now.left, now.top, now.left + (known.right - known.left),
+           now.top + (known.bottom - known.top)};
+}
+
 FrameMetrics MetricsOf(SDL_Window* w) {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!w || SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) return {0, 0};
@@ -149,7 +160,7 @@ void Translate(const SDL_Event& e, std::deque<Message>& out) {
       out.push_back(m);
       return;
     case SDL_WINDOWEVENT_MOVED:
-      if (w) knownRects[m.window] = OuterOf(w);
+      if (w) MoveKnown(m.window, w);
       return;
     default:
       return;
@@ -200,7 +211,7 @@ void ShowWindow(WindowId window) {
   FpDefaultScope fp;
   if (SDL_Window* w = Find(window)) {
     SDL_ShowWindow(w);
-    knownRects[window] = OuterOf(w);
+    MoveKnown(window, w);
   }
 }
 

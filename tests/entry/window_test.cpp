@@ -37,11 +37,17 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
   })) << width << " by " << height;
 
   // Drag the right edge: the program answers with a height that fits the new width.
+  // A resize that lands while the window is still being mapped is undone by the mapping,
+  // so it is asked again until the window has taken the new width.
   const int wider = width + 200;
-  XResizeWindow(d, w, static_cast<unsigned>(wider), static_cast<unsigned>(height));
-  XFlush(d);
+  const int taller = height;
+  int asked = 0;
   EXPECT_TRUE(WaitFor([&] {
     ClientSize(d, w, width, height);
+    if (width != wider && asked++ % 25 == 0) {
+      XResizeWindow(d, w, static_cast<unsigned>(wider), static_cast<unsigned>(taller));
+      XFlush(d);
+    }
     return width == wider && Is16To9(width, height);
   })) << width << " by " << height;
   EXPECT_FALSE(reaped());
