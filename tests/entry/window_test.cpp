@@ -14,10 +14,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "system/placeholders.h"
 
 extern char** environ;
 
@@ -123,8 +126,23 @@ void ClientSize(Display* d, Window w, int& width, int& height) {
 
 bool Is16To9(int w, int h) { return w > 0 && h == static_cast<int>(w * 900.0 / 1600.0); }
 
+// The title screen needs the runtime's textures and the title's artwork; without them the
+// game ends as soon as its window opens.
+std::string TitleMissing() {
+  for (int i = 0; i < quarlo::kPlaceholderCount; ++i) {
+    if (std::strcmp(quarlo::kPlaceholderNames[i], "LoadTex") == 0) return "LoadTex not built";
+  }
+  for (const char* name : {"font_128_64.lmtex", "title.lmtex"}) {
+    if (!std::filesystem::exists(std::string(VARNO_RES_DIR) + "/" + name)) {
+      return std::string(name) + " not made";
+    }
+  }
+  return "";
+}
+
 TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+  if (const std::string missing = TitleMissing(); !missing.empty()) GTEST_SKIP() << missing;
   XServer server;
   ASSERT_FALSE(server.display().empty());
   Display* d = nullptr;
