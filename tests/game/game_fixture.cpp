@@ -5,7 +5,7 @@ namespace varno::test {
 std::vector<DrawnText> DrawnTexts() {
   std::vector<DrawnText> out;
   for (const DrawCall& d : fake.draws) {
-    if (d.name != "DrawTex" || !d.tex || TexName(d.tex) != u"font_128_64.lmtex") continue;
+    if (d.name != "DrawTex" || !d.tex || d.texName != u"font_128_64.lmtex") continue;
     // Cells of 64 by 128 texels, sixteen a row from code 32.
     const auto code =
         static_cast<char16_t>(32 + static_cast<int>(d.args[0] / 64) + 16 * static_cast<int>(d.args[1] / 128));

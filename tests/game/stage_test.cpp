@@ -28,6 +28,8 @@ std::vector<uint8_t> Payload(int64_t v) {
   return out;
 }
 
+}  // namespace
+
 // A player that fights the enemies of its own line: it turns to the nearest, walks up to
 // it, strikes and steps the combo while the window is open, and jumps back when too close.
 void Fight(Stage& st, PadScript& pad) {
@@ -84,6 +86,8 @@ void Fight(Stage& st, PadScript& pad) {
     pad.Hold(Btn::B0);
   }
 }
+
+namespace {
 
 class StageTest : public GameTest {
  protected:

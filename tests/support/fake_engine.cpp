@@ -60,7 +60,8 @@ quarlo::Tex* LoadTex(const quarlo::TypeInfo* type, quarlo::Str* name) {
 
 void DrawTex(quarlo::Tex* tex, double srcX, double srcY, double srcW, double srcH, double dstX,
              double dstY, double dstW, double dstH, double r, double g, double b, double a) {
-  fake.draws.push_back({"DrawTex", tex, {srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, r, g, b, a}});
+  fake.draws.push_back({"DrawTex", tex, {srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, r, g, b, a},
+                        tex ? TexName(tex) : u""});
 }
 
 void DrawTexRot(quarlo::Tex* tex, double srcX, double srcY, double srcW, double srcH,
@@ -68,7 +69,8 @@ void DrawTexRot(quarlo::Tex* tex, double srcX, double srcY, double srcW, double 
                 double centerY, double angle, double r, double g, double b, double a) {
   fake.draws.push_back({"DrawTexRot", tex,
                         {srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, centerX, centerY,
-                         angle, r, g, b, a}});
+                         angle, r, g, b, a},
+                        tex ? TexName(tex) : u""});
 }
 
 void DrawRect(double x, double y, double w, double h, double r, double g, double b, double a) {

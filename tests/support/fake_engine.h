@@ -23,6 +23,7 @@ struct DrawCall {
   std::string name;
   const quarlo::Tex* tex = nullptr;
   std::vector<double> args;
+  std::u16string texName;  // kept: the texture may be gone before the call is looked at
 };
 
 struct FakeEngine {
