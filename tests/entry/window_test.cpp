@@ -17,19 +17,14 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
   Display* d = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (d = XOpenDisplay(server.display().c_str())) != nullptr; }));
 
-  pid_t game = Spawn({VARNO_PROGRAM}, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11"});
-  ASSERT_GT(game, 0);
-  int status = 0;
-  bool exited = false;
-  auto reaped = [&] {
-    if (!exited && waitpid(game, &status, WNOHANG) == game) exited = true;
-    return exited;
-  };
+  Child game(Spawn({VARNO_PROGRAM}, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11"}));
+  ASSERT_GT(game.pid(), 0);
+  auto reaped = [&] { return game.Exited(); };
 
   Window w = 0;
   ASSERT_TRUE(WaitFor([&] { return reaped() || (w = FindWindow(d, "Varno var 0.2")) != 0; }))
       << "no window titled \"Varno var 0.2\"";
-  ASSERT_FALSE(exited) << "the program ended early with status " << status;
+  ASSERT_FALSE(game.Exited()) << "the program ended early with status " << game.status();
   int width = 0, height = 0;
   ASSERT_TRUE(WaitFor([&] {
     ClientSize(d, w, width, height);
@@ -64,8 +59,8 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
   XSendEvent(d, w, False, NoEventMask, &e);
   XFlush(d);
   ASSERT_TRUE(WaitFor(reaped)) << "the program did not end after its window was closed";
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(WIFEXITED(game.status()));
+  EXPECT_EQ(WEXITSTATUS(game.status()), 0);
   XCloseDisplay(d);
 }
 

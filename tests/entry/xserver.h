@@ -121,6 +121,33 @@ inline void ClientSize(Display* d, Window w, int& width, int& height) {
   height = a.height;
 }
 
+// A spawned program that is ended, if it still runs, when the test leaves its scope: a test
+// that fails half-way must not leave it behind holding ctest's output.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  pid_t pid() const { return pid_; }
+  // True once the program has ended; its wait status is then in status().
+  bool Exited() {
+    if (!exited_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return exited_;
+  }
+  int status() const { return status_; }
+
+ private:
+  pid_t pid_;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
 inline bool HaveXvfb() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 }  // namespace xtest

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "fake_engine.h"
+#include "support/fake_engine.h"
 #include "toolkit/body.h"
 #include "toolkit/vec.h"
 

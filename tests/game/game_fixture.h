@@ -1,0 +1,57 @@
+// What the game's tests share: the stand-in runtime, the texts that a frame drew with the
+// bitmap fonts, and a pad whose buttons a test holds and lets go frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/fake_engine.h"
+
+namespace varno::test {
+
+// Runtime pad buttons of pad 0.
+namespace Btn {
+inline constexpr int64_t B0 = 0;
+inline constexpr int64_t B1 = 1;
+inline constexpr int64_t B2 = 2;
+inline constexpr int64_t Left = 12;
+inline constexpr int64_t Right = 13;
+inline constexpr int64_t Up = 14;
+inline constexpr int64_t Down = 15;
+}  // namespace Btn
+
+// A text drawn with a glyph sheet: its characters side by side from (x, y), each w by h.
+struct DrawnText {
+  std::u16string text;
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The texts in fake.draws drawn from "font_128_64.lmtex", joined character by character.
+std::vector<DrawnText> DrawnTexts();
+// Whether a text was drawn, anywhere.
+bool Drawn(const std::u16string& text);
+
+// The hold counts the runtime would report: a held button counts up once a frame.
+class PadScript {
+ public:
+  void Hold(int64_t button) { held_[button] = true; }
+  void Let(int64_t button) { held_[button] = false; }
+  void LetAll() {
+    for (auto& [b, h] : held_) h = false;
+  }
+  bool Held(int64_t button) const {
+    auto it = held_.find(button);
+    return it != held_.end() && it->second;
+  }
+  // The counts of the next frame, written into the stand-in.
+  void Advance();
+
+ private:
+  std::map<int64_t, bool> held_;
+};
+
+class GameTest : public ToolkitTest {};
+
+}  // namespace varno::test
