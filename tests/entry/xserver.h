@@ -61,6 +61,8 @@ class XServer {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Nothing of ctest's is handed on: a server left behind must not hold its output open.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
                   "-nolisten", "tcp"},
@@ -71,6 +73,12 @@ class XServer {
     ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
     close(fds[0]);
     if (n > 0) display_ = ":" + std::string(buf, strcspn(buf, "\n"));
+    IgnoreErrors();
+  }
+  // A window that went away while the test looked at it is an answer, not a reason for
+  // Xlib to end the test process.
+  static void IgnoreErrors() {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   ~XServer() {
     if (pid_ > 0) {

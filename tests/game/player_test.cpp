@@ -169,7 +169,9 @@ TEST_F(PlayerTest, KnockBackLandsOnThe12thMoveAndBlinksFor60) {
   bool shown = p->Visible();
   for (int k = 1; k <= 61; ++k) {
     Tick();
-    if (k == 11) EXPECT_EQ(p->GetState(), PlayerState::KnockBack);
+    if (k == 11) {
+      EXPECT_EQ(p->GetState(), PlayerState::KnockBack);
+    }
     if (k == 12) {
       EXPECT_EQ(p->GetState(), PlayerState::Stand);
       EXPECT_EQ(p->GetX(), 580);
@@ -179,7 +181,9 @@ TEST_F(PlayerTest, KnockBackLandsOnThe12thMoveAndBlinksFor60) {
       toggles.push_back(static_cast<int>(p->InvTime()));
       shown = p->Visible();
     }
-    if (k <= 60) ASSERT_FALSE(p->ChkVulnerable()) << k;
+    if (k <= 60) {
+      ASSERT_FALSE(p->ChkVulnerable()) << k;
+    }
   }
   EXPECT_TRUE(p->ChkVulnerable());
   EXPECT_TRUE(p->Visible());

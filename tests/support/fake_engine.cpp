@@ -74,7 +74,7 @@ void DrawTexRot(quarlo::Tex* tex, double srcX, double srcY, double srcW, double 
 }
 
 void DrawRect(double x, double y, double w, double h, double r, double g, double b, double a) {
-  fake.draws.push_back({"DrawRect", nullptr, {x, y, w, h, r, g, b, a}});
+  fake.draws.push_back({"DrawRect", nullptr, {x, y, w, h, r, g, b, a}, {}});
 }
 
 int64_t Pad(int64_t pad, int64_t button) {
