@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "support/fake_engine.h"
+#include "support/fight_pilot.h"
 
 namespace varno::test {
-
-// Runtime pad buttons of pad 0.
-namespace Btn {
-inline constexpr int64_t B0 = 0;
-inline constexpr int64_t B1 = 1;
-inline constexpr int64_t B2 = 2;
-inline constexpr int64_t Left = 12;
-inline constexpr int64_t Right = 13;
-inline constexpr int64_t Up = 14;
-inline constexpr int64_t Down = 15;
-}  // namespace Btn
 
 // A text drawn with a glyph sheet: its characters side by side from (x, y), each w by h.
 struct DrawnText {

@@ -11,10 +11,6 @@
 #include "stage.h"
 
 namespace varno::test {
-
-// The fighter of the stage tests.
-void Fight(Stage& st, PadScript& pad);
-
 namespace {
 
 class MainTest : public GameTest {};

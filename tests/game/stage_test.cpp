@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "support/fight_pilot.h"
 #include "main_loop.h"
 #include "scene.h"
 #include "stage.h"
@@ -29,63 +30,6 @@ std::vector<uint8_t> Payload(int64_t v) {
 }
 
 }  // namespace
-
-// A player that fights the enemies of its own line: it turns to the nearest, walks up to
-// it, strikes and steps the combo while the window is open, and jumps back when too close.
-void Fight(Stage& st, PadScript& pad) {
-  Player& p = st.GetPlayer();
-  Enemy& e = st.GetEnemy();
-  const bool b2 = pad.Held(Btn::B2);
-  const bool b0 = pad.Held(Btn::B0);
-  pad.Let(Btn::B2);
-  pad.Let(Btn::B0);
-  if (st.TurnsLeft() == 0 && !e.ChkAnyAlive()) {
-    pad.LetAll();
-    if (st.ClearTime() == 0 && !b0) pad.Hold(Btn::B0);  // held one frame, let go the next
-    return;
-  }
-  if (p.GetState() == PlayerState::Attack) {
-    pad.Let(Btn::Left);
-    pad.Let(Btn::Right);
-    if (p.ChkStrike() && p.ComboStep() < 2 && !b2) pad.Hold(Btn::B2);
-    return;
-  }
-  if (!p.ChkGround() || p.GetState() == PlayerState::KnockBack) {
-    pad.LetAll();
-    return;
-  }
-  int64_t target = -1;
-  for (int64_t i = 0; i < e.GetNum(); ++i) {
-    if (!e.Alive(i) || e.Hp(i) <= 0 || e.State(i) == EnemyState::Die) continue;
-    if (e.LineYOf(i) != p.GetLineY() || e.LineMoveOf(i) != LineMove::None) continue;
-    if (target < 0 || std::abs(e.X(i) - p.GetX()) < std::abs(e.X(target) - p.GetX())) target = i;
-  }
-  if (target < 0) {
-    pad.Let(Btn::Left);
-    pad.Let(Btn::Right);
-    return;
-  }
-  const double dx = e.X(target) - p.GetX();
-  const int64_t toward = dx > 0 ? Btn::Right : Btn::Left;
-  const int64_t away = dx > 0 ? Btn::Left : Btn::Right;
-  pad.Let(away);
-  const bool facing = (dx > 0) == (p.GetDir() == PlayerDir::Right);
-  if (!facing) {
-    // A push turns it: let go first if the button is still down.
-    if (pad.Held(toward)) pad.Let(toward); else pad.Hold(toward);
-    return;
-  }
-  const double adx = std::abs(dx);
-  if (adx >= 260) {
-    pad.Hold(toward);
-  } else if (adx > 125) {
-    pad.Let(toward);
-    if (!b2) pad.Hold(Btn::B2);
-  } else {
-    pad.Let(toward);
-    pad.Hold(Btn::B0);
-  }
-}
 
 namespace {
 
@@ -235,11 +179,21 @@ TEST_F(StageTest, PadCommandsMoveThePlayer) {
       EXPECT_EQ(P().GetLineMove(), LineMove::Up);
       EXPECT_EQ(P().GetLineY(), 600);
     }
-    if (f == 55) EXPECT_EQ(P().GetLineMove(), LineMove::Up);
-    if (f == 56) EXPECT_EQ(P().GetLineMove(), LineMove::None);
-    if (f == 62) EXPECT_NE(P().GetState(), PlayerState::Attack);
-    if (f == 72) EXPECT_FALSE(P().ChkGround());
-    if (f == 73) EXPECT_TRUE(P().ChkGround());
+    if (f == 55) {
+      EXPECT_EQ(P().GetLineMove(), LineMove::Up);
+    }
+    if (f == 56) {
+      EXPECT_EQ(P().GetLineMove(), LineMove::None);
+    }
+    if (f == 62) {
+      EXPECT_NE(P().GetState(), PlayerState::Attack);
+    }
+    if (f == 72) {
+      EXPECT_FALSE(P().ChkGround());
+    }
+    if (f == 73) {
+      EXPECT_TRUE(P().ChkGround());
+    }
     if (next < std::size(expects) && expects[next].frame == f) {
       const Expect& x = expects[next++];
       SCOPED_TRACE(f);
@@ -278,8 +232,12 @@ TEST_F(StageTest, StrikeWindowAndComboStepInTheirFrames) {
     if (f == 80 || f == 100) pad.Hold(Btn::B2);
     if (f == 81 || f == 101) pad.Let(Btn::B2);
     ASSERT_FALSE(Step());
-    if (f == 80) EXPECT_EQ(P().GetState(), PlayerState::Attack);
-    if (f == 100) EXPECT_EQ(P().ComboStep(), 1);
+    if (f == 80) {
+      EXPECT_EQ(P().GetState(), PlayerState::Attack);
+    }
+    if (f == 100) {
+      EXPECT_EQ(P().ComboStep(), 1);
+    }
     if (P().ChkStrike()) strikes.push_back(f);
     if (f > 80 && !standAgain && P().GetState() == PlayerState::Stand) standAgain = f;
   }
@@ -302,8 +260,12 @@ TEST_F(StageTest, WithoutInputTheStageNeverClears) {
       if (!firstSpawn) firstSpawn = f;
       lastTurn = f;
     }
-    if (f <= 60) EXPECT_TRUE(Drawn(u"Start!!")) << f;
-    if (f == 61) EXPECT_FALSE(Drawn(u"Start!!"));
+    if (f <= 60) {
+      EXPECT_TRUE(Drawn(u"Start!!")) << f;
+    }
+    if (f == 61) {
+      EXPECT_FALSE(Drawn(u"Start!!"));
+    }
     if (!firstKnock && P().GetState() == PlayerState::KnockBack) {
       firstKnock = f;
       EXPECT_EQ(P().GetMoveX(), -10);
@@ -387,7 +349,9 @@ struct FightLog {
     if (hit) {
       EXPECT_TRUE(p.ChkStrike());
       lastHitFrame = st.FrameNum();
-      if (p.GetState() != PlayerState::KnockBack) EXPECT_EQ(sc.GetCombo(), combo);
+      if (p.GetState() != PlayerState::KnockBack) {
+        EXPECT_EQ(sc.GetCombo(), combo);
+      }
     }
     EXPECT_EQ(sc.GetScore(), expectScore) << st.FrameNum();
     const bool knocked = p.GetState() == PlayerState::KnockBack && !knockedBefore;
