@@ -28,9 +28,10 @@ std::string FormatFrame(const FrameTrace& f) {
   if (f.scene == SceneId::Game) {
     std::snprintf(buf, sizeof buf,
                   " stage %" PRId64 " player %.3f,%.3f state %" PRId64 " line %" PRId64
-                  " dir %" PRId64 " score %" PRId64 " combo %" PRId64 " turns %" PRId64,
+                  " dir %" PRId64 " score %" PRId64 " hiscore %" PRId64 " combo %" PRId64
+                  " turns %" PRId64,
                   f.stageFrame, f.playerX, f.playerY, f.playerState, f.playerLine, f.playerDir,
-                  f.score, f.combo, f.turnsLeft);
+                  f.score, f.hiscore, f.combo, f.turnsLeft);
     line += buf;
     for (const EnemyTrace& e : f.enemies) {
       std::snprintf(buf, sizeof buf,
@@ -98,6 +99,7 @@ struct Run {
   int64_t frame = 0;
   int64_t rndCalls = 0;
   FrameTrace pending;
+  Stage* stage = nullptr;  // the stage of the frame under way, null on the title
 };
 Run* run = nullptr;
 
@@ -107,6 +109,7 @@ class Watch final : public SceneWatch {
   void TitleFrame() override {
     run->pending = FrameTrace{};
     run->pending.scene = SceneId::Title;
+    run->stage = nullptr;
   }
   void StageFrame(Stage& stage) override {
     FrameTrace& f = run->pending;
@@ -119,7 +122,9 @@ class Watch final : public SceneWatch {
     f.playerState = p.GetState();
     f.playerLine = p.GetLine();
     f.playerDir = p.GetDir();
+    run->stage = &stage;
     f.score = stage.GetScore().GetScore();
+    f.hiscore = stage.GetScore().GetHiscore();
     f.combo = stage.GetScore().GetCombo();
     f.turnsLeft = stage.TurnsLeft();
     Enemy& e = stage.GetEnemy();
@@ -144,7 +149,13 @@ void ReplayAct() {
   r.pending.frame = r.frame;
   r.pending.rndCalls = r.rndCalls;
   if (r.options->onFrame) r.options->onFrame(r.pending);
-  r.keyboard.Hold(r.script->frames[static_cast<size_t>(r.frame)]);
+  if (r.options->pilot) {
+    std::vector<uint8_t> keys = r.options->pilot(r.stage);
+    r.keyboard.Hold(keys);
+    if (r.options->played) r.options->played->frames.push_back(std::move(keys));
+  } else {
+    r.keyboard.Hold(r.script->frames[static_cast<size_t>(r.frame)]);
+  }
   ::Act();
   ++r.frame;
 }
@@ -173,6 +184,7 @@ int64_t Run(const Script& script, const Options& options) {
   setenv("XDG_DATA_HOME", options.saveDir.c_str(), 1);
   sceneWatch = &watch;
   BindLinked();
+  if (options.played) *options.played = Script{script.seed, {}};
 
   auto restore = [&] {
     sceneWatch = nullptr;

@@ -10,6 +10,10 @@
 
 #include "script.h"
 
+namespace varno {
+class Stage;
+}
+
 namespace varno::replay {
 
 struct EnemyTrace {
@@ -25,7 +29,7 @@ struct FrameTrace {
   int64_t stageFrame = 0;
   double playerX = 0, playerY = 0;
   int64_t playerState = 0, playerLine = 0, playerDir = 0;
-  int64_t score = 0, combo = 0, turnsLeft = 0;
+  int64_t score = 0, hiscore = 0, combo = 0, turnsLeft = 0;
   std::vector<EnemyTrace> enemies;  // live slots only
   int64_t rndCalls = 0;             // draws from the runtime's generator so far
 };
@@ -37,6 +41,11 @@ struct Options {
   std::string programDir;  // the folder with Data/Res.lmd (the build's bin/)
   std::string saveDir;     // the per-user data folder the hi-score is kept under
   std::function<void(const FrameTrace&)> onFrame;
+  // When set, decides the keys of each frame in place of the script (which still sets the
+  // number of frames); the stage is null on the title. The keys it chose are written back
+  // into *played, when given, so the run can be replayed from a script.
+  std::function<std::vector<uint8_t>(Stage* stage)> pilot;
+  Script* played = nullptr;
   // Presented frames to save as pictures, as "<shotPrefix><frame>.png".
   std::vector<int64_t> shotFrames;
   std::string shotPrefix;

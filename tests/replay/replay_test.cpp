@@ -1,0 +1,145 @@
+// The real game on the real runtime, replayed headless from scripts and from a pilot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_types.h"
+#include "harness.h"
+#include "script.h"
+#include "support/fight_pilot.h"
+#include "support/support.h"
+
+namespace varno::replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pilot's hands on the keyboard.
+class Keys {
+ public:
+  void Hold(int64_t b) { held_[Index(b)] = true; }
+  void Let(int64_t b) { held_[Index(b)] = false; }
+  void LetAll() { held_ = {}; }
+  bool Held(int64_t b) const { return held_[Index(b)]; }
+  std::vector<uint8_t> Codes() const {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < held_.size(); ++i) {
+      if (held_[i]) out.push_back(kCodes[i]);
+    }
+    return out;
+  }
+
+ private:
+  static size_t Index(int64_t b) { return b < 3 ? static_cast<size_t>(b) : static_cast<size_t>(b - 9); }
+  // Z, X, C for buttons 0 to 2, then the arrows for left, right, up and down.
+  static constexpr uint8_t kCodes[] = {0x2C, 0x2D, 0x2E, 0xCB, 0xCD, 0xC8, 0xD0};
+  std::array<bool, 7> held_{};
+};
+
+struct Replay {
+  quarlo::test::TempDir saves;
+  std::vector<FrameTrace> frames;
+  Script played;
+
+  Options MakeOptions() {
+    Options o;
+    o.programDir = VARNO_BIN_DIR;
+    o.saveDir = saves.path();
+    o.onFrame = [this](const FrameTrace& f) { frames.push_back(f); };
+    return o;
+  }
+  int64_t Play(const std::string& text) {
+    std::istringstream in(text);
+    return Run(ParseScript(in), MakeOptions());
+  }
+  // The fighter plays; on the title it presses Z for one frame and lets go.
+  int64_t Fly(uint64_t seed, int64_t frames) {
+    Keys keys;
+    Options o = MakeOptions();
+    o.played = &played;
+    o.pilot = [&keys](Stage* stage) {
+      if (!stage) {
+        if (keys.Held(test::Btn::B0)) {
+          keys.LetAll();
+        } else {
+          keys.Hold(test::Btn::B0);
+        }
+      } else {
+        test::Fight(*stage, keys);
+      }
+      return keys.Codes();
+    };
+    Script script{seed, std::vector<std::vector<uint8_t>>(static_cast<size_t>(frames))};
+    return Run(script, o);
+  }
+  size_t SaveFiles() const {
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(saves.path())) n += e.is_regular_file();
+    return n;
+  }
+};
+
+TEST(Replay, ANeverPlayedStageNeverClearsAndSavesNothing) {
+  Replay r;
+  // Z pressed and let go on the title starts the stage.
+  ASSERT_EQ(r.Play("seed 5\n10\n1 z\n3200\n"), 3211);
+  const FrameTrace& last = r.frames.back();
+  EXPECT_EQ(last.scene, SceneId::Game);
+  EXPECT_EQ(last.turnsLeft, 0);
+  EXPECT_EQ(last.score, 0);
+  EXPECT_EQ(last.rndCalls, 120 + 2 * 20);  // the forest, then two draws a turn
+  EXPECT_EQ(r.SaveFiles(), 0u);
+  EXPECT_FALSE(last.enemies.empty());
+  // The player lands on its line and stands there.
+  EXPECT_EQ(last.playerState, PlayerState::Stand);
+}
+
+TEST(Replay, WalkingRightMovesThePlayerAlongItsLine) {
+  Replay r;
+  r.Play("seed 5\n1 z\n200\n60 right\n1\n");
+  const FrameTrace& before = r.frames[200];
+  const FrameTrace& after = r.frames.back();
+  ASSERT_EQ(before.scene, SceneId::Game);
+  EXPECT_GT(after.playerX, before.playerX);
+  EXPECT_EQ(after.playerY, before.playerY);
+  EXPECT_EQ(after.playerLine, before.playerLine);
+  EXPECT_EQ(after.playerDir, PlayerDir::Right);
+}
+
+TEST(Replay, APilotClearsTheStageAndTheNextStageShowsTheHiscore) {
+  Replay r;
+  r.Fly(11, 9000);
+  int64_t cleared = -1, nextStage = -1, best = 0;
+  for (size_t i = 1; i < r.frames.size(); ++i) {
+    const FrameTrace& f = r.frames[i];
+    if (f.scene == SceneId::Game) best = std::max(best, f.score);
+    if (cleared < 0 && r.frames[i - 1].scene == SceneId::Game && f.scene == SceneId::Title) {
+      cleared = static_cast<int64_t>(i);
+    }
+    if (cleared >= 0 && nextStage < 0 && f.scene == SceneId::Game) nextStage = static_cast<int64_t>(i);
+  }
+  ASSERT_GE(cleared, 0) << "the stage was never left";
+  ASSERT_GE(nextStage, 0) << "no second stage";
+  EXPECT_GT(best, 0);
+  EXPECT_EQ(r.frames[static_cast<size_t>(cleared - 1)].turnsLeft, 0);
+  EXPECT_TRUE(r.frames[static_cast<size_t>(cleared - 1)].enemies.empty());
+  EXPECT_EQ(r.SaveFiles(), 1u);
+  EXPECT_EQ(r.frames[static_cast<size_t>(nextStage)].hiscore, best);
+  EXPECT_EQ(r.frames[static_cast<size_t>(nextStage)].score, 0);
+
+  // The keys the pilot pressed, replayed as a script, play the same game frame for frame.
+  Replay again;
+  replay::Run(r.played, again.MakeOptions());
+  ASSERT_EQ(again.frames.size(), r.frames.size());
+  for (size_t i = 0; i < r.frames.size(); ++i) {
+    ASSERT_EQ(FormatFrame(again.frames[i]), FormatFrame(r.frames[i])) << "frame " << i;
+  }
+}
+
+}  // namespace
+}  // namespace varno::replay
