@@ -1,5 +1,6 @@
 // The real program in a real window, on a private X server: its title, its 16:9 client
-// area through a resize, and a clean end when the window is closed.
+// area through a resize, the device's cleared frame in it, and a clean end when the window
+// is closed.
 // gtest first: the X headers define macros (None) that gtest uses as names.
 #include <gtest/gtest.h>
 // clang-format off
@@ -123,12 +124,32 @@ void ClientSize(Display* d, Window w, int& width, int& height) {
 
 bool Is16To9(int w, int h) { return w > 0 && h == static_cast<int>(w * 900.0 / 1600.0); }
 
+// Whether every pixel of a grid over the client area is black: what a frame cleared by the
+// graphics device shows.
+bool ShowsBlack(Display* d, Window w, int width, int height) {
+  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  bool black = true;
+  for (int y = 0; y < height && black; y += 7) {
+    for (int x = 0; x < width && black; x += 7) black = (XGetPixel(image, x, y) & 0xFFFFFF) == 0;
+  }
+  XDestroyImage(image);
+  return black;
+}
+
+// A window that disappears under the test must fail the test, not end the process and
+// leave the program and the server behind.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
   XServer server;
   ASSERT_FALSE(server.display().empty());
   Display* d = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (d = XOpenDisplay(server.display().c_str())) != nullptr; }));
+
+  XSetErrorHandler(IgnoreXErrors);
 
   pid_t game = Spawn({VARNO_PROGRAM}, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11"});
   ASSERT_GT(game, 0);
@@ -138,6 +159,16 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
     if (!exited && waitpid(game, &status, WNOHANG) == game) exited = true;
     return exited;
   };
+  struct EndGame {
+    std::function<bool()> reaped;
+    pid_t pid;
+    ~EndGame() {
+      if (!reaped()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } endGame{reaped, game};
 
   Window w = 0;
   ASSERT_TRUE(WaitFor([&] { return reaped() || (w = FindWindow(d, "Varno var 0.2")) != 0; }))
@@ -148,6 +179,8 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
     ClientSize(d, w, width, height);
     return Is16To9(width, height);
   })) << width << " by " << height;
+  EXPECT_TRUE(WaitFor([&] { return ShowsBlack(d, w, width, height); }))
+      << "the window does not show the cleared frame";
 
   // Drag the right edge: the program answers with a height that fits the new width.
   const int wider = width + 200;
@@ -158,6 +191,8 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
     return width == wider && Is16To9(width, height);
   })) << width << " by " << height;
   EXPECT_FALSE(reaped());
+  EXPECT_TRUE(WaitFor([&] { return ShowsBlack(d, w, width, height); }))
+      << "the window does not show the cleared frame after the resize";
 
   Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
   Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
