@@ -4,12 +4,15 @@
 #include <numbers>
 
 #include "draw_fixture.h"
+#include "misc/fp_mode.h"
 
 namespace quarlo::test {
 namespace {
 
+// Everything runs under the program's floating-point mode, as the game calls it.
 class Draw2D : public ::testing::Test {
  protected:
+  GameFpScope fp;
   Runtime rt;
 };
 
