@@ -378,6 +378,9 @@ void Device::SetRenderTargets(RenderTargetView* target, DepthStencilView* depth)
   GlTexture* z = TextureOf(depth);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->drawFbo);
   Impl::AttachColor(GL_DRAW_FRAMEBUFFER, color);
+  // A depth buffer of another sampling than the target cannot serve it: the target is
+  // drawn without depth (the swap chain's one-sample back buffer under a screen pass).
+  if (z && color && z->Samples() != color->Samples()) z = nullptr;
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                             z ? z->renderbuffer : 0);
   glDrawBuffer(color ? GL_COLOR_ATTACHMENT0 : GL_NONE);
@@ -643,10 +646,13 @@ class GlSwapChain final : public SwapChain {
 }  // namespace
 
 SwapChain* Device::CreateSwapChain(const DisplayMode& mode, uint32_t samples, uint32_t quality) {
-  TextureDesc desc{mode.width, mode.height, Format::Rgba8, samples, quality, kBindRenderTarget};
+  // The back buffer is kept at one sample whatever the sampling asked for: only the screen
+  // pass fills it, whole pixels at a time, so more samples would change nothing but the cost.
+  (void)samples;
+  (void)quality;
+  TextureDesc desc{mode.width, mode.height, Format::Rgba8, 1, 0, kBindRenderTarget};
   auto* back = static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0));
   if (!back) return nullptr;
-  desc.samples = 1;
   desc.bind = kBindRenderTarget | kBindShaderResource;
   auto* shown = static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0));
   if (!shown) {

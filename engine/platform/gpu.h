@@ -171,8 +171,8 @@ class Device : public Object {
   // Quality levels of a sample count for a format: 0 when the count is not supported.
   bool CheckMultisampleQualityLevels(Format format, uint32_t samples, uint32_t* levels);
 
-  // The window's swap chain: one back buffer of the mode's size and the given sampling,
-  // scaled to the window when presented.
+  // The window's swap chain: one back buffer of the mode's size, scaled to the window when
+  // presented. The back buffer has one sample whatever the sampling asked for (see gpu.cpp).
   SwapChain* CreateSwapChain(const DisplayMode& mode, uint32_t samples, uint32_t quality);
 
   // A 2D texture of one mip level; initial data (may be null) rows of rowPitch bytes
@@ -191,6 +191,7 @@ class Device : public Object {
   // effect or a pass does not compile.
   Effect* CreateEffect(const void* bytes, size_t size);
 
+  // A depth view whose sampling differs from the target's is left unbound.
   void SetRenderTargets(RenderTargetView* target, DepthStencilView* depth);
   void SetDepthStencilState(DepthStencilState* state);
   void SetBlendState(BlendState* state);
