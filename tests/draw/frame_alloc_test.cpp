@@ -11,6 +11,9 @@
 
 #include "draw_fixture.h"
 
+// The replaced operator new takes its blocks from malloc, so free is the matching release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<bool> counting{false};
