@@ -155,6 +155,8 @@ int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, dou
 int SdlSprites(const std::vector<uint8_t>& rgba, const std::vector<Place>& places,
                std::string& which, double& emptyMs) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return -1;
+  // Filtered like the sprite effect samples, so both draw the same scene the same way.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 1600, 900, SDL_WINDOW_HIDDEN);
   SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (!r && w) r = SDL_CreateRenderer(w, -1, 0);
