@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_effects.h"
 #include "pack_writer.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(dirTemplate);
   std::filesystem::create_directories(dir + "/Data");
   constexpr int64_t kKey = 0x1234;
-  std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, {});
+  std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, quarlo::bench::BuiltInEffects());
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   quarlo::platform::SetProgramDir(dir);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_effects.h"
 #include "pack_writer.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -54,7 +55,11 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(dirTemplate);
   std::filesystem::create_directories(dir + "/Data");
   std::ofstream(dir + "/Data/Res.lmd", std::ios::binary)
-      << quarlo::pack::WritePack(kKey, {{u"big.bin", bytes}});
+      << quarlo::pack::WritePack(kKey, [&] {
+           auto resources = quarlo::bench::BuiltInEffects();
+           resources.push_back({u"big.bin", bytes});
+           return resources;
+         }());
   std::ofstream(dir + "/big.bin", std::ios::binary) << bytes;
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

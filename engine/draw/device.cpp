@@ -1,16 +1,371 @@
+// Start and stop of the graphics device, the frame's presentation and clearing, and the
+// render states the drawing exports select.
 #include "draw/device.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/fp.h"
 #include "quarlo/exports_decl.h"
+#include "system/runtime.h"
 
 namespace quarlo {
+namespace {
 
-// No graphics device yet: the window shows what the desktop paints.
-void InitDraw() {}
-void FreeDraw() {}
+namespace gpu = platform::gpu;
+
+DrawDevice gfx;
+
+constexpr const char16_t* kInitFailText = u"グラフィックスデバイスの初期化に失敗しました。";
+
+// 16/9 as the nearest double, written out so no rounding mode can change it.
+constexpr double kWide = 0x1.c71c71c71c71cp+0;
+
+[[noreturn]] void InitFail() { ThrowErr(ErrCode::InitFail, kInitFailText); }
+
+template <typename T>
+T* Made(T* object) {
+  if (!object) InitFail();
+  return object;
+}
+
+// The conversions of the viewport, as the processor makes them: a value out of range
+// (or not a number) becomes the lowest integer instead of a trap.
+int64_t TruncI64(double v) {
+  if (std::isless(v, 0x1p63) && std::isgreaterequal(v, -0x1p63)) {
+    return static_cast<int64_t>(v);
+  }
+  return std::numeric_limits<int64_t>::min();
+}
+int32_t TruncI32(double v) {
+  if (std::isless(v, 0x1p31) && std::isgreater(v, -0x1p31 - 1.0)) return static_cast<int32_t>(v);
+  return std::numeric_limits<int32_t>::min();
+}
+
+struct Vertex4 {
+  float x, y, z, w;
+};
+struct Vertex6 {
+  float x, y, z, w, u, v;
+};
+constexpr Vertex4 kRectQuad[4] = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}};
+constexpr Vertex6 kTexQuad[4] = {
+    {0, 0, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 1}, {1, 0, 0, 1, 1, 0}, {1, 1, 0, 1, 1, 1}};
+constexpr Vertex6 kScreenQuad[4] = {
+    {1, -1, 0, 1, 1, 1}, {-1, -1, 0, 1, 0, 1}, {1, 1, 0, 1, 1, 0}, {-1, 1, 0, 1, 0, 0}};
+
+const gpu::InputElement kRectLayout[] = {{"POSITION", 0, gpu::Format::Float4, 0}};
+const gpu::InputElement kTexLayout[] = {
+    {"POSITION", 0, gpu::Format::Float4, 0},
+    {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned}};
+const gpu::InputElement kObjLayout[] = {
+    {"POSITION", 0, gpu::Format::Float4, 0},
+    {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned},
+    {"NORMAL", 0, gpu::Format::Float4, gpu::kAppendAligned}};
+
+// A resource name as the file module takes it.
+struct NameStr {
+  Str header;
+  char16_t units[16];
+};
+
+template <int P, int V, size_t N>
+void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
+                const gpu::InputElement (&layout)[N]) {
+  NameStr str{};
+  str.header.len = static_cast<int64_t>(std::char_traits<char16_t>::length(name));
+  std::memcpy(str.units, name, static_cast<size_t>(str.header.len) * sizeof(char16_t));
+  Array* bytes = ReadPackAll(&str.header);
+  if (!bytes) ThrowErr(ErrCode::NoFile, name);
+  e.effect = gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len));
+  FreeBlock(bytes);
+  if (!e.effect) InitFail();
+  for (int p = 0; p < passes; ++p) {
+    e.pass[p] = e.effect->GetPass(0, static_cast<uint32_t>(p));
+    gpu::PassDesc desc;
+    if (!e.pass[p]->GetDesc(&desc)) InitFail();
+    e.layout[p] = Made(gfx.device->CreateInputLayout(layout, N, desc));
+  }
+  for (int v = 0; v < V; ++v) e.var[v] = e.effect->GetVariableByIndex(static_cast<uint32_t>(v));
+}
+
+template <int P, int V>
+void FreeEffect(DrawEffect<P, V>& e) {
+  for (auto*& layout : e.layout) gpu::SafeRelease(layout);
+  gpu::SafeRelease(e.effect);
+  for (auto*& pass : e.pass) pass = nullptr;
+  for (auto*& var : e.var) var = nullptr;
+}
+
+void MakeStates() {
+  using gpu::BlendFactor;
+  using gpu::BlendOp;
+  const gpu::DepthStencilDesc depth[ZBufKind::Count] = {
+      {false, false, gpu::Compare::LessEqual},
+      {true, true, gpu::Compare::LessEqual},
+      {true, false, gpu::Compare::LessEqual}};
+  for (int k = 0; k < ZBufKind::Count; ++k) {
+    gfx.depthStates[k] = Made(gfx.device->CreateDepthStencilState(depth[k]));
+  }
+  // The alpha channel is the same for every kind: one, inverse source alpha, add.
+  struct Colour {
+    bool enable;
+    BlendFactor src, dst;
+    BlendOp op;
+  };
+  const Colour colour[BlendKind::Count] = {
+      {true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, BlendOp::Add},
+      {false, BlendFactor::One, BlendFactor::Zero, BlendOp::Add},
+      {true, BlendFactor::SrcAlpha, BlendFactor::One, BlendOp::Add},
+      {true, BlendFactor::SrcAlpha, BlendFactor::One, BlendOp::RevSubtract},
+      {true, BlendFactor::DestColor, BlendFactor::Zero, BlendOp::Add}};
+  for (int k = 0; k < BlendKind::Count; ++k) {
+    gpu::BlendDesc d;
+    d.enable = colour[k].enable;
+    d.srcColor = colour[k].src;
+    d.dstColor = colour[k].dst;
+    d.opColor = colour[k].op;
+    d.srcAlpha = BlendFactor::One;
+    d.dstAlpha = BlendFactor::InvSrcAlpha;
+    d.opAlpha = BlendOp::Add;
+    d.writeMask = 0xF;
+    gfx.blendStates[k] = Made(gfx.device->CreateBlendState(d));
+  }
+}
+
+void ApplyBlend(int64_t kind) { gfx.device->SetBlendState(gfx.blendStates[kind]); }
+
+// Flip's and Clear's way back to the kinds in force before them.
+void RestoreStates(int64_t blend, int64_t zbuf) {
+  gfx.curBlend = -1;
+  if (blend != -1) SetBlend(blend);
+  gfx.curZBuf = -1;
+  if (zbuf != -1) SelectZBuf(zbuf);
+}
+
+}  // namespace
+
+DrawDevice& Gfx() { return gfx; }
+
+int64_t ChooseDisplayMode(const gpu::DisplayMode* modes, uint32_t count) {
+  double bestDiff = 10000.0;
+  uint32_t bestW = 0;
+  int64_t best = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const gpu::DisplayMode& m = modes[i];
+    // A mode of 0 by 0 has no ratio at all; it can never be nearer than another.
+    if (m.width == 0 && m.height == 0) continue;
+    const double d = std::fabs(static_cast<double>(m.width) / static_cast<double>(m.height) - kWide);
+    if (std::isless(d, bestDiff) || (d == bestDiff && m.width > bestW)) {
+      bestDiff = d;
+      bestW = m.width;
+      best = i;
+    }
+  }
+  return bestW == 0 ? -1 : best;
+}
+
+void SelectZBuf(int64_t kind) {
+  if (gfx.curZBuf == kind) return;
+  gfx.device->SetDepthStencilState(gfx.depthStates[kind]);
+  gfx.device->SetRenderTargets(gfx.frameView, gfx.depthView);
+  gfx.curZBuf = kind;
+}
+
+bool ReadPresentedFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
+  return gfx.swapChain && gfx.swapChain->ReadPresented(rgba, &width, &height);
+}
+
+void InitDraw() {
+  gfx.device = Made(gpu::Device::Create(MainWindow()));
+
+  // The display's modes, into a block of the library's memory for the time of the choice.
+  uint32_t count = 0;
+  if (!gpu::GetDisplayModeList(MainWindow(), &count, nullptr) || count == 0) InitFail();
+  auto* modes = static_cast<gpu::DisplayMode*>(AllocTagged(uint64_t{count} * sizeof(gpu::DisplayMode), nullptr));
+  const bool listed = gpu::GetDisplayModeList(MainWindow(), &count, modes);
+  const int64_t chosen = listed ? ChooseDisplayMode(modes, count) : -1;
+  const gpu::DisplayMode mode = chosen >= 0 ? modes[chosen] : gpu::DisplayMode{};
+  FreeBlock(modes);
+  if (chosen < 0) InitFail();
+
+  gfx.screenW = mode.width;
+  gfx.screenH = mode.height;
+  gfx.scaleX = static_cast<double>(gfx.screenW) / 1600.0;
+  gfx.scaleY = static_cast<double>(gfx.screenH) / 900.0;
+
+  gfx.sampleCount = 1;
+  gfx.sampleQuality = 0;
+  for (uint32_t samples : {2u, 4u}) {
+    uint32_t levels = 0;
+    if (gfx.device->CheckMultisampleQualityLevels(gpu::Format::Rgba8, samples, &levels) && levels > 0) {
+      gfx.sampleCount = samples;
+      gfx.sampleQuality = levels - 1;
+    }
+  }
+
+  gfx.swapChain = Made(gfx.device->CreateSwapChain(mode, gfx.sampleCount, gfx.sampleQuality));
+  {
+    gpu::Texture* back = Made(gfx.swapChain->GetBuffer());
+    gfx.backView = gfx.device->CreateRenderTargetView(back);
+    back->Release();
+    Made(gfx.backView);
+  }
+
+  const auto w = static_cast<uint32_t>(gfx.screenW), h = static_cast<uint32_t>(gfx.screenH);
+  {
+    gpu::TextureDesc desc{w, h, gpu::Format::Depth32F, gfx.sampleCount, gfx.sampleQuality,
+                          gpu::kBindDepthStencil};
+    gpu::Texture* depth = Made(gfx.device->CreateTexture2D(desc, nullptr, 0));
+    gfx.depthView = gfx.device->CreateDepthStencilView(depth);
+    depth->Release();
+    Made(gfx.depthView);
+    gfx.device->SetRenderTargets(gfx.backView, gfx.depthView);
+  }
+  {
+    gpu::TextureDesc desc{w, h, gpu::Format::Rgba8, gfx.sampleCount, gfx.sampleQuality,
+                          gpu::kBindRenderTarget | gpu::kBindShaderResource};
+    gfx.frameTex = Made(gfx.device->CreateTexture2D(desc, nullptr, 0));
+    gfx.frameView = Made(gfx.device->CreateRenderTargetView(gfx.frameTex));
+    gfx.frameSrv = Made(gfx.device->CreateShaderResourceView(gfx.frameTex));
+  }
+
+  gfx.rectQuad = Made(gfx.device->CreateBuffer(sizeof kRectQuad, kRectQuad));
+  LoadEffect(gfx.rect, u"Tavu/0000.lmd", 1, kRectLayout);
+  gfx.texQuad = Made(gfx.device->CreateBuffer(sizeof kTexQuad, kTexQuad));
+  LoadEffect(gfx.tex, u"Tavu/0001.lmd", 2, kTexLayout);
+  LoadEffect(gfx.obj, u"Tavu/0002.lmd", 1, kObjLayout);
+  gfx.screenQuad = Made(gfx.device->CreateBuffer(sizeof kScreenQuad, kScreenQuad));
+  LoadEffect(gfx.screen, u"Tavu/0003.lmd", 2, kTexLayout);
+
+  MakeStates();
+
+  {
+    platform::FpDefaultScope fp;
+    if (FT_Init_FreeType(&gfx.freeType) != 0) {
+      gfx.freeType = nullptr;
+      InitFail();
+    }
+  }
+
+  ResetViewport();
+  SelectZBuf(ZBufKind::Off);
+  SetBlend(BlendKind::Alpha);
+
+  Clear();
+  Flip();
+  Clear();
+}
+
+void FreeDraw() {
+  if (gfx.device) gfx.device->ClearState();
+  if (gfx.freeType) {
+    platform::FpDefaultScope fp;
+    FT_Done_FreeType(gfx.freeType);
+    gfx.freeType = nullptr;
+  }
+  for (auto*& s : gfx.blendStates) gpu::SafeRelease(s);
+  for (auto*& s : gfx.depthStates) gpu::SafeRelease(s);
+  FreeEffect(gfx.obj);
+  FreeEffect(gfx.screen);
+  gpu::SafeRelease(gfx.screenQuad);
+  FreeEffect(gfx.tex);
+  gpu::SafeRelease(gfx.texQuad);
+  FreeEffect(gfx.rect);
+  gpu::SafeRelease(gfx.rectQuad);
+  gpu::SafeRelease(gfx.frameSrv);
+  gpu::SafeRelease(gfx.frameView);
+  gpu::SafeRelease(gfx.frameTex);
+  gpu::SafeRelease(gfx.depthView);
+  gpu::SafeRelease(gfx.backView);
+  gpu::SafeRelease(gfx.swapChain);
+  gpu::SafeRelease(gfx.device);
+  gfx = DrawDevice{};
+}
 
 }  // namespace quarlo
 
+using namespace quarlo;
+
 extern "C" {
-void Flip() {}
-void Clear() {}
+
+void Flip() {
+  gpu::Device& d = *gfx.device;
+  d.SetDepthStencilState(gfx.depthStates[ZBufKind::Off]);
+  d.SetBlendState(gfx.blendStates[BlendKind::Opaque]);
+  d.SetRenderTargets(gfx.backView, gfx.depthView);
+
+  gfx.screen.var[1]->SetResource(gfx.frameSrv);
+  gfx.screen.var[0]->SetFloatVector(gfx.filterColor);
+  d.SetVertexBuffer(gfx.screenQuad, sizeof(Vertex6), 0);
+  d.SetTopology(gpu::Topology::TriangleStrip);
+  d.SetInputLayout(gfx.screen.layout[0]);
+  gfx.screen.pass[gfx.filterKind]->Apply();
+  d.Draw(4, 0);
+
+  gfx.swapChain->Present(1);
+
+  if (gfx.viewportX == -1.0) {
+    ResetViewport();
+  } else {
+    SetViewport(gfx.viewportX, gfx.viewportY, gfx.viewportW, gfx.viewportH);
+  }
+  RestoreStates(gfx.curBlend, gfx.curZBuf);
 }
+
+void Clear() {
+  static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  gfx.device->ClearRenderTarget(gfx.backView, kNone);
+  gfx.device->ClearRenderTarget(gfx.frameView, kNone);
+  gfx.device->ClearDepth(gfx.depthView, 1.0f);
+  const int64_t blend = gfx.curBlend, zbuf = gfx.curZBuf;
+  ApplyBlend(BlendKind::Opaque);
+  DrawRect(0, 0, 1600, 900, 0, 0, 0, 1);
+  RestoreStates(blend, zbuf);
+}
+
+void SetViewport(double x, double y, double w, double h) {
+  gfx.viewportX = x;
+  gfx.viewportY = y;
+  gfx.viewportW = w;
+  gfx.viewportH = h;
+  gpu::Viewport v;
+  v.x = TruncI32(x * gfx.scaleX);
+  v.y = TruncI32(y * gfx.scaleY);
+  v.width = static_cast<uint32_t>(TruncI64(w * gfx.scaleX));
+  v.height = static_cast<uint32_t>(TruncI64(h * gfx.scaleY));
+  gfx.device->SetViewport(v);
+}
+
+void ResetViewport() {
+  gpu::Viewport v;
+  v.width = static_cast<uint32_t>(gfx.screenW);
+  v.height = static_cast<uint32_t>(gfx.screenH);
+  gfx.device->SetViewport(v);
+  gfx.viewportX = -1.0;
+}
+
+// Kinds outside their tables are refused rather than looked up past the end.
+void SetZBuf(int64_t kind) {
+  if (kind < 0 || kind >= ZBufKind::Count) ThrowErr(ErrCode::BadArg);
+  SelectZBuf(kind);
+}
+
+void SetBlend(int64_t kind) {
+  if (kind < 0 || kind >= BlendKind::Count) ThrowErr(ErrCode::BadArg);
+  if (gfx.curBlend == kind) return;
+  ApplyBlend(kind);
+  gfx.curBlend = kind;
+}
+
+void SetFilter(int64_t kind, double r, double g, double b, double a) {
+  if (kind < 0 || kind > 1) ThrowErr(ErrCode::BadArg);
+  gfx.filterKind = kind;
+  gfx.filterColor[0] = static_cast<float>(r);
+  gfx.filterColor[1] = static_cast<float>(g);
+  gfx.filterColor[2] = static_cast<float>(b);
+  gfx.filterColor[3] = static_cast<float>(a);
+}
+
+}  // extern "C"

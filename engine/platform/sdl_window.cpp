@@ -71,11 +71,12 @@ int64_t DefaultClientWidth() {
   return std::max<int64_t>(w, 160);
 }
 
-WindowId Create(const std::u16string& title, int64_t w, int64_t h) {
+WindowId Create(const std::u16string& title, int64_t w, int64_t h, Uint32 flags = 0) {
   std::string utf8 = ToUtf8(title);
   SDL_Window* win = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                      SDL_WINDOWPOS_UNDEFINED, static_cast<int>(w),
-                                     static_cast<int>(h), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                     static_cast<int>(h),
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | flags);
   if (!win) return 0;
   WindowId id = SDL_GetWindowID(win);
   knownRects[id] = OuterOf(win);
@@ -189,7 +190,17 @@ void StopVideo() {
 WindowId CreateMainWindow(const std::u16string& title, const IconSet* icon) {
   FpDefaultScope fp;
   int64_t w = DefaultClientWidth();
-  WindowId id = Create(title, w, w * 9 / 16);
+  // The graphics device draws through OpenGL 3.3 core into targets of its own, so the
+  // window's surface needs no depth and no multisampling.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  WindowId id = Create(title, w, w * 9 / 16, SDL_WINDOW_OPENGL);
+  // Without OpenGL the window still opens; the graphics start-up then reports it.
+  if (!id) id = Create(title, w, w * 9 / 16);
   if (SDL_Window* win = Find(id)) SetIcon(win, icon);
   return id;
 }

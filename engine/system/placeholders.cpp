@@ -6,11 +6,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 #define QUARLO_PENDING_GROUPS(X)      \
-  QUARLO_EXPORTS_DEVICE(X)            \
-  QUARLO_EXPORTS_RECT(X)              \
-  QUARLO_EXPORTS_LOADTEX(X)           \
-  QUARLO_EXPORTS_SPRITE(X)            \
-  QUARLO_EXPORTS_TEXSIZE(X)           \
   QUARLO_EXPORTS_FONT(X)              \
   QUARLO_EXPORTS_MESH(X)              \
   QUARLO_EXPORTS_3D(X)                \

@@ -1,6 +1,9 @@
 // The real program in a real window, on a private X server: its title, its 16:9 client
-// area through a resize, and a clean end when the window is closed.
+// area through a resize, a picture drawn by the game in it, and a clean end when the window
+// is closed.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "xserver.h"
 
@@ -9,6 +12,20 @@ namespace {
 using namespace xtest;
 
 bool Is16To9(int w, int h) { return w > 0 && h == static_cast<int>(w * 900.0 / 1600.0); }
+
+// How many different colours a grid over the client area shows: one for an empty window,
+// many once the title screen is drawn.
+size_t Colours(Display* d, Window w, int width, int height) {
+  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return 0;
+  std::set<unsigned long> seen;
+  for (int y = 0; y < height; y += 7) {
+    for (int x = 0; x < width; x += 7) seen.insert(XGetPixel(image, x, y) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return seen.size();
+}
 
 TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
   if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
@@ -30,6 +47,9 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
     ClientSize(d, w, width, height);
     return Is16To9(width, height);
   })) << width << " by " << height;
+
+  EXPECT_TRUE(WaitFor([&] { return Colours(d, w, width, height) > 16; }))
+      << "the window shows no title screen";
 
   // Drag the right edge: the program answers with a height that fits the new width.
   // A resize that lands while the window is still being mapped is undone by the mapping,

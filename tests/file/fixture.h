@@ -38,7 +38,7 @@ class ResourceRuntime {
   ResourceRuntime(bool release, const std::vector<pack::Resource>& resources)
       : rt_(Runtime::Options{.release = release, .init = false}) {
     std::filesystem::create_directories(rt_ / "Data");
-    WriteFile(rt_ / "Data/Res.lmd", pack::WritePack(kTestKey, resources));
+    WriteFile(rt_ / "Data/Res.lmd", pack::WritePack(kTestKey, WithBuiltInEffects(resources)));
     for (const pack::Resource& r : resources) {
       std::string name = ToUtf8(r.name);
       std::string path = rt_ / ((name.starts_with("Tavu/") ? "Data/" : "Res/") + name);

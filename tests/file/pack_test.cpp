@@ -17,7 +17,7 @@ const std::u16string k32Units(32, u'n');
 
 std::vector<pack::Resource> SampleResources() {
   return {
-      {u"Tavu/0000.lmd", "effect zero"},
+      {u"Tavu/0007.lmd", "effect seven"},
       {u"title.lmtex", std::string("\0\x01\xFF\x80 texture", 12)},
       {k32Units, "longest name"},
       {u"empty", ""},
@@ -55,7 +55,7 @@ TEST(Pack, IndexHoldsNamesSizesAndOffsetsInFileOrder) {
 TEST(Pack, LookupIsExactAndFindsNothingElse) {
   ResourceRuntime r(true, SampleResources());
   for (const std::u16string& missing : std::vector<std::u16string>{
-           u"Title.lmtex", u"title.lmte", u"title.lmtex2", u"", u"Tavu\\0000.lmd",
+           u"Title.lmtex", u"title.lmte", u"title.lmtex2", u"", u"Tavu\\0007.lmd",
            std::u16string(33, u'n'), std::u16string(31, u'n')}) {
     SCOPED_TRACE(ToUtf8(missing));
     TestStr name(missing);

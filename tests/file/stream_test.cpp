@@ -19,7 +19,7 @@ std::vector<pack::Resource> Resources() {
   return {{u"before", "xyz"},
           {u"ten.bin", kTen},
           {u"long.bin", kLong},
-          {u"Tavu/0002.lmd", "fx"},
+          {u"Tavu/0009.lmd", "fx"},
           {u"after", "!"}};
 }
 
@@ -66,7 +66,7 @@ TEST_P(ResourceStream, ReadsSeeksTellsAndEndsWithinItsEntry) {
 }
 
 TEST_P(ResourceStream, WritingToAResourceIsMisuse) {
-  StreamRef s = OpenPack(u"Tavu/0002.lmd");
+  StreamRef s = OpenPack(u"Tavu/0009.lmd");
   ASSERT_TRUE(s);
   TestArray bytes = TestArray::Bytes("no");
   EXPECT_RAISES(ErrCode::Internal, WriteStream(s.get(), bytes));

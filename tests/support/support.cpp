@@ -72,6 +72,24 @@ std::optional<Raised> Catch(const std::function<void()>& body) {
   return std::nullopt;
 }
 
+std::vector<pack::Resource> BuiltInEffects() {
+  std::vector<pack::Resource> effects;
+  for (int i = 0; i < 4; ++i) {
+    const std::string file = "000" + std::to_string(i) + ".lmd";
+    effects.push_back({pack::FromUtf8("Tavu/" + file), ReadFile(QUARLO_EFFECTS_DIR "/" + file)});
+  }
+  return effects;
+}
+
+std::vector<pack::Resource> WithBuiltInEffects(std::vector<pack::Resource> resources) {
+  for (pack::Resource& e : BuiltInEffects()) {
+    bool given = false;
+    for (const pack::Resource& r : resources) given = given || r.name == e.name;
+    if (!given) resources.push_back(std::move(e));
+  }
+  return resources;
+}
+
 std::vector<std::string>& Runtime::ViewerRequests() {
   static std::vector<std::string> requests;
   return requests;
@@ -96,7 +114,16 @@ void Runtime::Init() {
   // Release mode reads its resources from the pack beside the program.
   if (options_.release && options_.emptyPack && !std::filesystem::exists(dir_ / "Data/Res.lmd")) {
     std::filesystem::create_directories(dir_ / "Data");
-    WriteFile(dir_ / "Data/Res.lmd", pack::WritePack(options_.packKey, {}));
+    WriteFile(dir_ / "Data/Res.lmd",
+              pack::WritePack(options_.packKey, options_.effects ? BuiltInEffects()
+                                                                 : std::vector<pack::Resource>{}));
+  }
+  if (!options_.release && options_.effects) {
+    std::filesystem::create_directories(dir_ / "Data/Tavu");
+    for (const pack::Resource& e : BuiltInEffects()) {
+      const std::string path = dir_ / ("Data/" + std::string(e.name.begin(), e.name.end()));
+      if (!std::filesystem::exists(path)) WriteFile(path, e.bytes);
+    }
   }
   std::optional<TestStr> title;
   if (options_.title) title.emplace(*options_.title);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pack_writer.h"
 #include "platform/clock.h"
 #include "quarlo/abi.h"
 #include "quarlo/error.h"
@@ -100,6 +101,11 @@ class ScopedFakeClock {
   FakeClock clock;
 };
 
+// The built-in effects as the build made them ("Tavu/0000.lmd" ...), and a list of
+// resources with those it does not name appended, for tests that write their own packs.
+std::vector<pack::Resource> BuiltInEffects();
+std::vector<pack::Resource> WithBuiltInEffects(std::vector<pack::Resource> resources);
+
 // The runtime started as if its program lay in a temporary folder. Free runs at the end
 // unless the test called it. Debug mode's viewer requests are recorded, never started.
 class Runtime {
@@ -111,6 +117,9 @@ class Runtime {
     const void* icon = nullptr;
     bool init = true;
     bool emptyPack = true;  // release mode: put an empty Data/Res.lmd in place if none is there
+    // The built-in effects: in debug mode as loose files (unless the test put its own
+    // there), in release mode inside the pack Init puts in place.
+    bool effects = true;
   };
   Runtime() : Runtime(Options{}) {}
   explicit Runtime(const Options& options);

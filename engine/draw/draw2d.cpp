@@ -1,0 +1,110 @@
+// Rectangles and textured quads on the logical screen (1600 by 900, y downward). Each
+// call hands its effect the placement of the unit quad and draws four vertices.
+#include <cmath>
+
+#include "draw/device.h"
+#include "draw/texture.h"
+#include "quarlo/exports_decl.h"
+
+namespace quarlo {
+namespace {
+
+namespace gpu = platform::gpu;
+
+constexpr uint32_t kRectStride = 16, kTexStride = 24;
+
+double Clamp01(double v) {
+  if (std::isless(v, 0.0)) return 0.0;
+  if (std::isgreater(v, 1.0)) return 1.0;
+  return v;
+}
+
+// The steps every draw shares before its own: colours clamped, a faint opacity skipped,
+// opacity at most 1, depth off. False when nothing is to be drawn.
+bool Prepare(double& r, double& g, double& b, double& a) {
+  r = Clamp01(r);
+  g = Clamp01(g);
+  b = Clamp01(b);
+  if (std::islessequal(a, 0.05)) return false;
+  if (std::isgreater(a, 1.0)) a = 1.0;
+  SelectZBuf(ZBufKind::Off);
+  return true;
+}
+
+// A negative destination size puts the rectangle on the other side and reads the source
+// backwards on that axis.
+void Mirror(double& dst, double& dstSize, double& src, double& srcSize) {
+  if (!std::isless(dstSize, 0.0)) return;
+  dst += dstSize;
+  src += srcSize;
+  dstSize = -dstSize;
+  srcSize = -srcSize;
+}
+
+void SetVector(gpu::EffectVariable* var, double x, double y, double z, double w) {
+  const float v[4] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+                      static_cast<float>(w)};
+  var->SetFloatVector(v);
+}
+
+void SetPlacement(gpu::EffectVariable* var, double x, double y, double w, double h) {
+  SetVector(var, w / 800.0, x / 800.0 - 1.0, h / 450.0, y / 450.0 - 1.0);
+}
+
+void DrawQuad(gpu::Buffer* quad, uint32_t stride, gpu::InputLayout* layout, gpu::EffectPass* pass) {
+  gpu::Device& d = *Gfx().device;
+  d.SetVertexBuffer(quad, stride, 0);
+  d.SetTopology(gpu::Topology::TriangleStrip);
+  d.SetInputLayout(layout);
+  pass->Apply();
+  d.Draw(4, 0);
+}
+
+// DrawTex and DrawTexRot: pass 0 unturned, pass 1 turned by the rotation values.
+void DrawTexPass(int pass, Tex* tex, double srcX, double srcY, double srcW, double srcH,
+                 double dstX, double dstY, double dstW, double dstH, double centerX,
+                 double centerY, double angle, double r, double g, double b, double a) {
+  if (!Prepare(r, g, b, a)) return;
+  Mirror(dstX, dstW, srcX, srcW);
+  Mirror(dstY, dstH, srcY, srcH);
+  auto& e = Gfx().tex;
+  const auto texW = static_cast<double>(tex->texW), texH = static_cast<double>(tex->texH);
+  SetPlacement(e.var[0], dstX, dstY, dstW, dstH);
+  SetVector(e.var[1], r, g, b, a);
+  SetVector(e.var[2], srcW / texW, srcX / texW, srcH / texH, srcY / texH);
+  if (pass == 1) SetVector(e.var[3], angle, centerX / 800.0, centerY / 450.0, 0.0);
+  e.var[4]->SetResource(tex->view);
+  DrawQuad(Gfx().texQuad, kTexStride, e.layout[pass], e.pass[pass]);
+}
+
+}  // namespace
+}  // namespace quarlo
+
+using namespace quarlo;
+
+extern "C" {
+
+void DrawRect(double x, double y, double w, double h, double r, double g, double b, double a) {
+  if (!Prepare(r, g, b, a)) return;
+  double none = 0.0, noneSize = 0.0;
+  Mirror(x, w, none, noneSize);
+  Mirror(y, h, none, noneSize);
+  auto& e = Gfx().rect;
+  SetPlacement(e.var[0], x, y, w, h);
+  SetVector(e.var[1], r, g, b, a);
+  DrawQuad(Gfx().rectQuad, kRectStride, e.layout[0], e.pass[0]);
+}
+
+void DrawTex(Tex* tex, double srcX, double srcY, double srcW, double srcH, double dstX,
+             double dstY, double dstW, double dstH, double r, double g, double b, double a) {
+  DrawTexPass(0, tex, srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, 0.0, 0.0, 0.0, r, g, b, a);
+}
+
+void DrawTexRot(Tex* tex, double srcX, double srcY, double srcW, double srcH, double dstX,
+                double dstY, double dstW, double dstH, double centerX, double centerY,
+                double angle, double r, double g, double b, double a) {
+  DrawTexPass(1, tex, srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, centerX, centerY, angle,
+              r, g, b, a);
+}
+
+}  // extern "C"

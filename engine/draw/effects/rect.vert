@@ -1,0 +1,10 @@
+#version 330 core
+// placement = (w/800, x/800 - 1, h/450, y/450 - 1): corner (u, v) of the unit quad lands
+// on the logical point (x + u w, y + v h), the screen's y running downward.
+uniform vec4 placement;
+in vec4 position;
+
+void main() {
+  gl_Position = vec4(position.x * placement.x + placement.y,
+                     -(position.y * placement.z + placement.w), 0.0, 1.0);
+}

@@ -1,0 +1,124 @@
+// The OpenGL side of the graphics device, shared by its files (device, effects).
+#pragma once
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/gpu.h"
+
+namespace quarlo::platform::gpu {
+
+// A texture's storage. Sampled storage is a GL texture; a multisampled target renders into
+// a renderbuffer and, when it is sampled too, is resolved into its texture on demand.
+class GlTexture final : public Texture {
+ public:
+  GlTexture(Device* device, const TextureDesc& desc);
+  ~GlTexture() override;
+  Device* device;
+  GLuint texture = 0;       // single-sample storage, sampled (and drawn into when samples = 1)
+  GLuint renderbuffer = 0;  // multisampled colour, or depth
+  bool dirty = false;       // drawn into since the last resolve
+  const TextureDesc& desc() const { return desc_; }
+};
+
+// Views, buffers, layouts and states: what OpenGL needs of each.
+template <typename Base>
+class GlViewOf final : public Base {
+ public:
+  explicit GlViewOf(GlTexture* t) : texture(t) { t->AddRef(); }
+  ~GlViewOf() override { texture->Release(); }
+  GlTexture* texture;
+};
+using GlRenderTargetView = GlViewOf<RenderTargetView>;
+using GlDepthStencilView = GlViewOf<DepthStencilView>;
+using GlShaderResourceView = GlViewOf<ShaderResourceView>;
+
+inline GlTexture* TextureOf(RenderTargetView* v) { return v ? static_cast<GlRenderTargetView*>(v)->texture : nullptr; }
+inline GlTexture* TextureOf(DepthStencilView* v) { return v ? static_cast<GlDepthStencilView*>(v)->texture : nullptr; }
+inline GlTexture* TextureOf(ShaderResourceView* v) { return v ? static_cast<GlShaderResourceView*>(v)->texture : nullptr; }
+
+class GlBuffer final : public Buffer {
+ public:
+  GlBuffer(Device* device, GLuint name);
+  ~GlBuffer() override;
+  Device* device;
+  GLuint name;
+};
+
+// Where each attribute of a pass's signature is found in a vertex.
+class GlInputLayout final : public InputLayout {
+ public:
+  struct Attr {
+    GLuint location;
+    GLint components;
+    uint32_t offset;
+  };
+  static constexpr int kMaxAttrs = 8;
+  Attr attrs[kMaxAttrs];
+  int count = 0;
+};
+
+class GlDepthStencilState final : public DepthStencilState {
+ public:
+  explicit GlDepthStencilState(const DepthStencilDesc& d) : desc(d) {}
+  DepthStencilDesc desc;
+};
+
+class GlBlendState final : public BlendState {
+ public:
+  explicit GlBlendState(const BlendDesc& d) : desc(d) {}
+  BlendDesc desc;
+};
+
+struct Device::Impl {
+  Device* self = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool s3tc = false;
+  GLint maxViewport[2] = {0, 0};
+  GLuint vao = 0;
+  GLuint drawFbo = 0;  // the bound render targets
+  GLuint readFbo = 0;  // source of resolves and read-backs
+  GLuint auxFbo = 0;   // destination of resolves, and clears of views not bound
+  std::string lastError;
+
+  // What is bound, each with a reference.
+  RenderTargetView* target = nullptr;
+  DepthStencilView* depth = nullptr;
+  DepthStencilState* depthState = nullptr;
+  BlendState* blendState = nullptr;
+  Buffer* vertexBuffer = nullptr;
+  InputLayout* layout = nullptr;
+  uint32_t stride = 0, offset = 0;
+  GLenum topology = GL_TRIANGLE_STRIP;
+
+  // What OpenGL was last given, to skip repeating it.
+  bool attribsValid = false;
+  uint32_t enabledAttribs = 0;
+  GLuint program = 0;
+  static constexpr int kUnits = 16;
+  GLuint unitTexture[kUnits] = {};
+  GLuint unitSampler[kUnits] = {};
+  int activeUnit = 0;
+
+  void UseProgram(GLuint p);
+  void BindTexture(int unit, GLuint texture, GLuint sampler);
+  // Puts back the active unit's texture after a creation bound another one there.
+  void RestoreActiveTexture() { glBindTexture(GL_TEXTURE_2D, unitTexture[activeUnit]); }
+  // Brings a multisampled texture's sampled storage up to date.
+  void Resolve(GlTexture* t);
+  void ApplyColorMask();
+  void ApplyDepthMask();
+  // Attaches a texture's drawable storage to the framebuffer bound at target.
+  static void AttachColor(GLenum target, GlTexture* t);
+};
+
+// Device::Impl of a device object.
+inline Device::Impl& ImplOf(Device* d) { return *d->impl(); }
+
+// The effect container: reads the bytes and builds the passes' programs.
+Effect* MakeEffect(Device* device, const void* bytes, size_t size, std::string& error);
+
+}  // namespace quarlo::platform::gpu

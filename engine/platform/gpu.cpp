@@ -1,0 +1,664 @@
+// The graphics device over OpenGL 3.3 core: display modes, the context, textures, views,
+// buffers, layouts, states, targets, draws and clears. Every entry point runs its OpenGL
+// and SDL calls in the default floating-point mode.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fp.h"
+#include "platform/gl_device.h"
+
+namespace quarlo::platform::gpu {
+namespace {
+
+std::vector<DisplayMode> headlessModes = {{1600, 900, 60, 1, Format::Rgba8, 0, 0}};
+
+bool Headless() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+GLenum CompareOf(Compare c) {
+  switch (c) {
+    case Compare::Never: return GL_NEVER;
+    case Compare::Less: return GL_LESS;
+    case Compare::Equal: return GL_EQUAL;
+    case Compare::LessEqual: return GL_LEQUAL;
+    case Compare::Greater: return GL_GREATER;
+    case Compare::NotEqual: return GL_NOTEQUAL;
+    case Compare::GreaterEqual: return GL_GEQUAL;
+    case Compare::Always: return GL_ALWAYS;
+  }
+  return GL_ALWAYS;
+}
+
+GLenum FactorOf(BlendFactor f) {
+  switch (f) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestColor: return GL_DST_COLOR;
+  }
+  return GL_ONE;
+}
+
+// Destination minus source is OpenGL's reverse subtract as well.
+GLenum OpOf(BlendOp op) { return op == BlendOp::RevSubtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD; }
+
+int ComponentsOf(Format f) {
+  switch (f) {
+    case Format::Float4: return 4;
+    case Format::Float2: return 2;
+    default: return 0;
+  }
+}
+
+void DrainErrors() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+// The device's defaults, as ClearState leaves them: depth test on (less, writing), no
+// blending, every channel written.
+const DepthStencilDesc kDefaultDepth{true, true, Compare::Less};
+const BlendDesc kDefaultBlend{};
+
+}  // namespace
+
+void Object::Release() {
+  if (--refs_ > 0) return;
+  FpDefaultScope fp;
+  delete this;
+}
+
+void SetHeadlessModes(const std::vector<DisplayMode>& modes) { headlessModes = modes; }
+
+bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes) {
+  FpDefaultScope fp;
+  SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
+  if (!w || !count) return false;
+  uint32_t n = 0;
+  auto put = [&](const DisplayMode& m) {
+    if (modes && n < *count) modes[n] = m;
+    ++n;
+  };
+  if (Headless()) {
+    for (const DisplayMode& m : headlessModes) put(m);
+  } else {
+    int display = SDL_GetWindowDisplayIndex(w);
+    if (display < 0) return false;
+    int total = SDL_GetNumDisplayModes(display);
+    if (total < 0) return false;
+    for (int i = 0; i < total; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BITSPERPIXEL(m.format) < 24) continue;
+      put({static_cast<uint32_t>(std::max(m.w, 0)), static_cast<uint32_t>(std::max(m.h, 0)),
+           static_cast<uint32_t>(std::max(m.refresh_rate, 0)), 1, Format::Rgba8, 0, 0});
+    }
+  }
+  *count = modes ? std::min(n, *count) : n;
+  return true;
+}
+
+// ---- textures and the other objects -------------------------------------------------
+
+GlTexture::GlTexture(Device* d, const TextureDesc& desc) : Texture(desc), device(d) {
+  device->AddRef();
+}
+
+GlTexture::~GlTexture() {
+  Device::Impl& dev = ImplOf(device);
+  for (int u = 0; u < Device::Impl::kUnits; ++u) {
+    if (texture && dev.unitTexture[u] == texture) dev.unitTexture[u] = 0;
+  }
+  if (texture) glDeleteTextures(1, &texture);
+  if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
+  device->Release();
+}
+
+GlBuffer::GlBuffer(Device* d, GLuint n) : device(d), name(n) { device->AddRef(); }
+
+GlBuffer::~GlBuffer() {
+  ImplOf(device).attribsValid = false;
+  glDeleteBuffers(1, &name);
+  device->Release();
+}
+
+// ---- the device --------------------------------------------------------------------
+
+Device::Device(Impl* impl) : impl_(impl) { impl_->self = this; }
+
+Device::~Device() {
+  if (impl_->vao) glDeleteVertexArrays(1, &impl_->vao);
+  GLuint fbos[] = {impl_->drawFbo, impl_->readFbo, impl_->auxFbo};
+  glDeleteFramebuffers(3, fbos);
+  SDL_GL_MakeCurrent(impl_->window, nullptr);
+  SDL_GL_DeleteContext(impl_->context);
+  delete impl_;
+}
+
+Device* Device::Create(WindowId window) {
+  FpDefaultScope fp;
+  SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
+  if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) return nullptr;
+  SDL_GLContext context = SDL_GL_CreateContext(w);
+  if (!context) return nullptr;
+  if (SDL_GL_MakeCurrent(w, context) != 0 || epoxy_gl_version() < 33) {
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  auto* impl = new Impl;
+  impl->window = w;
+  impl->context = context;
+  impl->s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, impl->maxViewport);
+  glGenVertexArrays(1, &impl->vao);
+  glBindVertexArray(impl->vao);
+  glGenFramebuffers(1, &impl->drawFbo);
+  glGenFramebuffers(1, &impl->readFbo);
+  glGenFramebuffers(1, &impl->auxFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl->drawFbo);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // Present waits for the vertical blank where the display has one.
+  SDL_GL_SetSwapInterval(1);
+  auto* device = new Device(impl);
+  device->ClearState();
+  return device;
+}
+
+const std::string& Device::LastError() const { return impl_->lastError; }
+
+bool Device::CheckMultisampleQualityLevels(Format format, uint32_t samples, uint32_t* levels) {
+  FpDefaultScope fp;
+  if (!levels) return false;
+  *levels = 0;
+  GLenum internal = format == Format::Rgba8      ? GL_RGBA8
+                    : format == Format::Depth32F ? GL_DEPTH_COMPONENT32F
+                                                 : 0;
+  if (!internal) return true;
+  if (samples == 1) {
+    *levels = 1;
+    return true;
+  }
+  GLint n = 0;
+  glGetInternalformativ(GL_RENDERBUFFER, internal, GL_NUM_SAMPLE_COUNTS, 1, &n);
+  GLint counts[16] = {};
+  n = std::clamp(n, 0, 16);
+  if (n > 0) glGetInternalformativ(GL_RENDERBUFFER, internal, GL_SAMPLES, n, counts);
+  for (GLint i = 0; i < n; ++i) {
+    if (counts[i] == static_cast<GLint>(samples)) *levels = 1;
+  }
+  return true;
+}
+
+Texture* Device::CreateTexture2D(const TextureDesc& desc, const void* initial, uint32_t rowPitch) {
+  FpDefaultScope fp;
+  const uint32_t w = desc.width, h = desc.height;
+  if (w == 0 || h == 0 || desc.samples == 0 || desc.quality != 0 || desc.bind == 0) return nullptr;
+  if (w > 16384 || h > 16384) return nullptr;
+  const bool target = desc.bind & kBindRenderTarget, sampled = desc.bind & kBindShaderResource;
+  const bool depth = desc.bind & kBindDepthStencil;
+  DrainErrors();
+  auto* t = new GlTexture(this, desc);
+  auto fail = [&]() -> Texture* {
+    impl_->RestoreActiveTexture();
+    t->Release();
+    return nullptr;
+  };
+  auto makeSampled = [&](GLenum internal) {
+    glGenTextures(1, &t->texture);
+    glBindTexture(GL_TEXTURE_2D, t->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  };
+  switch (desc.format) {
+    case Format::Bc3: {
+      // Blocks of 4 by 4 only, sampled only, one sample.
+      if (!impl_->s3tc || target || depth || desc.samples != 1 || w % 4 || h % 4) return fail();
+      if (initial && rowPitch != w / 4 * 16) return fail();
+      glGenTextures(1, &t->texture);
+      glBindTexture(GL_TEXTURE_2D, t->texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      const GLsizei bytes = static_cast<GLsizei>(uint64_t{w} * h);
+      if (initial) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+                               static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, bytes, initial);
+      } else {
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+                       static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+      }
+      break;
+    }
+    case Format::Rgba8: {
+      if (depth) return fail();
+      if (desc.samples == 1) {
+        makeSampled(GL_RGBA8);
+        if (initial) {
+          glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / 4));
+          glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w),
+                          static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, initial);
+          glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+      } else {
+        if (initial || !target) return fail();
+        glGenRenderbuffers(1, &t->renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, t->renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(desc.samples),
+                                         GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        if (sampled) makeSampled(GL_RGBA8);
+      }
+      break;
+    }
+    case Format::Depth32F: {
+      if (!depth || target || sampled || initial) return fail();
+      glGenRenderbuffers(1, &t->renderbuffer);
+      glBindRenderbuffer(GL_RENDERBUFFER, t->renderbuffer);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER,
+                                       static_cast<GLsizei>(desc.samples == 1 ? 0 : desc.samples),
+                                       GL_DEPTH_COMPONENT32F, static_cast<GLsizei>(w),
+                                       static_cast<GLsizei>(h));
+      break;
+    }
+    default: return fail();
+  }
+  impl_->RestoreActiveTexture();
+  if (glGetError() != GL_NO_ERROR) return fail();
+  return t;
+}
+
+RenderTargetView* Device::CreateRenderTargetView(Texture* texture) {
+  auto* t = static_cast<GlTexture*>(texture);
+  if (!t || !(t->desc().bind & kBindRenderTarget) || t->desc().format != Format::Rgba8) return nullptr;
+  return new GlRenderTargetView(t);
+}
+
+DepthStencilView* Device::CreateDepthStencilView(Texture* texture) {
+  auto* t = static_cast<GlTexture*>(texture);
+  if (!t || !(t->desc().bind & kBindDepthStencil)) return nullptr;
+  return new GlDepthStencilView(t);
+}
+
+ShaderResourceView* Device::CreateShaderResourceView(Texture* texture) {
+  auto* t = static_cast<GlTexture*>(texture);
+  if (!t || !(t->desc().bind & kBindShaderResource) || !t->texture) return nullptr;
+  return new GlShaderResourceView(t);
+}
+
+Buffer* Device::CreateBuffer(size_t bytes, const void* initial) {
+  FpDefaultScope fp;
+  if (bytes == 0 || !initial) return nullptr;
+  DrainErrors();
+  GLuint name = 0;
+  glGenBuffers(1, &name);
+  glBindBuffer(GL_ARRAY_BUFFER, name);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), initial, GL_STATIC_DRAW);
+  impl_->attribsValid = false;
+  auto* b = new GlBuffer(this, name);
+  if (glGetError() != GL_NO_ERROR) {
+    b->Release();
+    return nullptr;
+  }
+  return b;
+}
+
+InputLayout* Device::CreateInputLayout(const InputElement* elements, size_t count,
+                                       const PassDesc& pass) {
+  if (!pass.signature || pass.count > GlInputLayout::kMaxAttrs) return nullptr;
+  // Offsets first: an appended element follows the one before it.
+  uint32_t offsets[GlInputLayout::kMaxAttrs * 2] = {};
+  if (count > std::size(offsets)) return nullptr;
+  uint32_t next = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int comps = ComponentsOf(elements[i].format);
+    if (!comps || !elements[i].semantic) return nullptr;
+    offsets[i] = elements[i].offset == kAppendAligned ? next : elements[i].offset;
+    next = offsets[i] + 4 * static_cast<uint32_t>(comps);
+  }
+  auto* layout = new GlInputLayout;
+  for (size_t s = 0; s < pass.count; ++s) {
+    const SignatureElement& want = pass.signature[s];
+    size_t found = count;
+    for (size_t i = 0; i < count && found == count; ++i) {
+      if (strcasecmp(elements[i].semantic, want.semantic.c_str()) == 0 &&
+          elements[i].index == want.index) {
+        found = i;
+      }
+    }
+    if (found == count || ComponentsOf(elements[found].format) < static_cast<int>(want.components)) {
+      delete layout;
+      return nullptr;
+    }
+    layout->attrs[layout->count++] = {static_cast<GLuint>(s), ComponentsOf(elements[found].format),
+                                      offsets[found]};
+  }
+  return layout;
+}
+
+DepthStencilState* Device::CreateDepthStencilState(const DepthStencilDesc& desc) {
+  return new GlDepthStencilState(desc);
+}
+
+BlendState* Device::CreateBlendState(const BlendDesc& desc) { return new GlBlendState(desc); }
+
+Effect* Device::CreateEffect(const void* bytes, size_t size) {
+  FpDefaultScope fp;
+  impl_->lastError.clear();
+  return MakeEffect(this, bytes, size, impl_->lastError);
+}
+
+// ---- binding -----------------------------------------------------------------------
+
+template <typename T>
+static void Hold(T*& slot, T* object) {
+  if (object) object->AddRef();
+  if (slot) slot->Release();
+  slot = object;
+}
+
+void Device::Impl::AttachColor(GLenum target, GlTexture* t) {
+  if (t && t->renderbuffer) {
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->renderbuffer);
+  } else {
+    glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t ? t->texture : 0, 0);
+  }
+}
+
+void Device::SetRenderTargets(RenderTargetView* target, DepthStencilView* depth) {
+  FpDefaultScope fp;
+  Hold(impl_->target, target);
+  Hold(impl_->depth, depth);
+  GlTexture* color = TextureOf(target);
+  GlTexture* z = TextureOf(depth);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->drawFbo);
+  Impl::AttachColor(GL_DRAW_FRAMEBUFFER, color);
+  // A depth buffer of another sampling than the target cannot serve it: the target is
+  // drawn without depth (the swap chain's one-sample back buffer under a screen pass).
+  if (z && color && z->Samples() != color->Samples()) z = nullptr;
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                            z ? z->renderbuffer : 0);
+  glDrawBuffer(color ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+}
+
+void Device::Impl::ApplyDepthMask() {
+  const DepthStencilDesc& d =
+      depthState ? static_cast<GlDepthStencilState*>(depthState)->desc : kDefaultDepth;
+  glDepthMask(d.depthEnable && d.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void Device::Impl::ApplyColorMask() {
+  const BlendDesc& b = blendState ? static_cast<GlBlendState*>(blendState)->desc : kDefaultBlend;
+  glColorMask(b.writeMask & 1, b.writeMask & 2, b.writeMask & 4, b.writeMask & 8);
+}
+
+void Device::SetDepthStencilState(DepthStencilState* state) {
+  FpDefaultScope fp;
+  Hold(impl_->depthState, state);
+  const DepthStencilDesc& d =
+      state ? static_cast<GlDepthStencilState*>(state)->desc : kDefaultDepth;
+  if (d.depthEnable) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareOf(d.depthFunc));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  impl_->ApplyDepthMask();
+}
+
+void Device::SetBlendState(BlendState* state) {
+  FpDefaultScope fp;
+  Hold(impl_->blendState, state);
+  const BlendDesc& b = state ? static_cast<GlBlendState*>(state)->desc : kDefaultBlend;
+  if (b.enable) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(FactorOf(b.srcColor), FactorOf(b.dstColor), FactorOf(b.srcAlpha),
+                        FactorOf(b.dstAlpha));
+    glBlendEquationSeparate(OpOf(b.opColor), OpOf(b.opAlpha));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  impl_->ApplyColorMask();
+}
+
+void Device::SetViewport(const Viewport& v) {
+  FpDefaultScope fp;
+  // Rows count from the top in every target (the vertex stage turns y over), so the
+  // viewport's top row is OpenGL's first row as it is.
+  const auto w = static_cast<GLsizei>(std::min<uint64_t>(v.width, static_cast<uint64_t>(impl_->maxViewport[0])));
+  const auto h = static_cast<GLsizei>(std::min<uint64_t>(v.height, static_cast<uint64_t>(impl_->maxViewport[1])));
+  glViewport(v.x, v.y, w, h);
+  glDepthRange(v.minDepth, v.maxDepth);
+}
+
+void Device::SetVertexBuffer(Buffer* buffer, uint32_t stride, uint32_t offset) {
+  if (buffer != impl_->vertexBuffer || stride != impl_->stride || offset != impl_->offset) {
+    impl_->attribsValid = false;
+  }
+  if (buffer != impl_->vertexBuffer) Hold(impl_->vertexBuffer, buffer);
+  impl_->stride = stride;
+  impl_->offset = offset;
+}
+
+void Device::SetTopology(Topology topology) {
+  impl_->topology = topology == Topology::TriangleList ? GL_TRIANGLES : GL_TRIANGLE_STRIP;
+}
+
+void Device::SetInputLayout(InputLayout* layout) {
+  if (layout == impl_->layout) return;
+  impl_->attribsValid = false;
+  Hold(impl_->layout, layout);
+}
+
+void Device::Draw(uint32_t vertexCount, uint32_t first) {
+  FpDefaultScope fp;
+  Impl& d = *impl_;
+  if (!d.attribsValid) {
+    uint32_t enabled = 0;
+    if (d.vertexBuffer && d.layout) {
+      glBindBuffer(GL_ARRAY_BUFFER, static_cast<GlBuffer*>(d.vertexBuffer)->name);
+      auto* layout = static_cast<GlInputLayout*>(d.layout);
+      for (int i = 0; i < layout->count; ++i) {
+        const GlInputLayout::Attr& a = layout->attrs[i];
+        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE,
+                              static_cast<GLsizei>(d.stride),
+                              reinterpret_cast<const void*>(uintptr_t{d.offset} + a.offset));
+        enabled |= 1u << a.location;
+      }
+    }
+    for (GLuint loc = 0; loc < 32; ++loc) {
+      const uint32_t bit = 1u << loc;
+      if ((enabled & bit) && !(d.enabledAttribs & bit)) glEnableVertexAttribArray(loc);
+      if (!(enabled & bit) && (d.enabledAttribs & bit)) glDisableVertexAttribArray(loc);
+    }
+    d.enabledAttribs = enabled;
+    d.attribsValid = true;
+  }
+  if (!d.vertexBuffer || !d.layout) return;
+  glDrawArrays(d.topology, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
+  if (GlTexture* t = TextureOf(d.target)) t->dirty = true;
+}
+
+void Device::ClearRenderTarget(RenderTargetView* target, const float rgba[4]) {
+  FpDefaultScope fp;
+  GlTexture* t = TextureOf(target);
+  if (!t) return;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->auxFbo);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+  Impl::AttachColor(GL_DRAW_FRAMEBUFFER, t);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearBufferfv(GL_COLOR, 0, rgba);
+  impl_->ApplyColorMask();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->drawFbo);
+  t->dirty = true;
+}
+
+void Device::ClearDepth(DepthStencilView* depth, float value) {
+  FpDefaultScope fp;
+  GlTexture* t = TextureOf(depth);
+  if (!t) return;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->auxFbo);
+  Impl::AttachColor(GL_DRAW_FRAMEBUFFER, nullptr);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->renderbuffer);
+  glDrawBuffer(GL_NONE);
+  glDepthMask(GL_TRUE);
+  glClearBufferfv(GL_DEPTH, 0, &value);
+  impl_->ApplyDepthMask();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->drawFbo);
+}
+
+void Device::ClearState() {
+  FpDefaultScope fp;
+  SetRenderTargets(nullptr, nullptr);
+  SetDepthStencilState(nullptr);
+  SetBlendState(nullptr);
+  Hold<Buffer>(impl_->vertexBuffer, nullptr);
+  Hold<InputLayout>(impl_->layout, nullptr);
+  impl_->stride = impl_->offset = 0;
+  impl_->attribsValid = false;
+  impl_->topology = GL_TRIANGLE_STRIP;
+  impl_->UseProgram(0);
+  for (int u = 0; u < Impl::kUnits; ++u) impl_->BindTexture(u, 0, 0);
+  glViewport(0, 0, 0, 0);
+}
+
+void Device::Impl::UseProgram(GLuint p) {
+  if (p == program) return;
+  glUseProgram(p);
+  program = p;
+}
+
+void Device::Impl::BindTexture(int unit, GLuint t, GLuint sampler) {
+  if (unit < 0 || unit >= kUnits) return;
+  if (unitTexture[unit] != t) {
+    if (activeUnit != unit) glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    activeUnit = unit;
+    glBindTexture(GL_TEXTURE_2D, t);
+    unitTexture[unit] = t;
+  }
+  if (unitSampler[unit] != sampler) {
+    glBindSampler(static_cast<GLuint>(unit), sampler);
+    unitSampler[unit] = sampler;
+  }
+}
+
+void Device::Impl::Resolve(GlTexture* t) {
+  if (!t || !t->renderbuffer || !t->texture || !t->dirty) return;
+  const auto w = static_cast<GLint>(t->Width()), h = static_cast<GLint>(t->Height());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  AttachColor(GL_READ_FRAMEBUFFER, t);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, auxFbo);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  ApplyColorMask();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+  t->dirty = false;
+}
+
+// ---- the swap chain ----------------------------------------------------------------
+
+namespace {
+
+class GlSwapChain final : public SwapChain {
+ public:
+  GlSwapChain(Device* device, GlTexture* back, GlTexture* shown)
+      : device_(device), back_(back), shown_(shown) {
+    device_->AddRef();
+  }
+  ~GlSwapChain() override {
+    back_->Release();
+    shown_->Release();
+    device_->Release();
+  }
+
+  Texture* GetBuffer() override {
+    back_->AddRef();
+    return back_;
+  }
+
+  void Present(uint32_t syncInterval) override {
+    FpDefaultScope fp;
+    Device::Impl& d = ImplOf(device_);
+    if (syncInterval != interval_) {
+      SDL_GL_SetSwapInterval(syncInterval ? 1 : 0);
+      interval_ = syncInterval;
+    }
+    // Resolve the back buffer into the frame kept for read-back, then show that frame
+    // scaled to the window, turned over: the window's first row is at its bottom.
+    back_->dirty = true;
+    const auto w = static_cast<GLint>(back_->Width()), h = static_cast<GLint>(back_->Height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
+    Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, back_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.auxFbo);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    Device::Impl::AttachColor(GL_DRAW_FRAMEBUFFER, shown_);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
+    Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, shown_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(d.window, &ww, &wh);
+    if (ww > 0 && wh > 0) {
+      const GLenum filter = (ww == w && wh == h) ? GL_NEAREST : GL_LINEAR;
+      glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, filter);
+    }
+    SDL_GL_SwapWindow(d.window);
+    d.ApplyColorMask();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawFbo);
+  }
+
+  bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) override {
+    FpDefaultScope fp;
+    Device::Impl& d = ImplOf(device_);
+    const uint32_t w = shown_->Width(), h = shown_->Height();
+    rgba.assign(size_t{w} * h * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
+    Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, shown_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+    if (width) *width = w;
+    if (height) *height = h;
+    return glGetError() == GL_NO_ERROR;
+  }
+
+ private:
+  Device* device_;
+  GlTexture* back_;
+  GlTexture* shown_;
+  uint32_t interval_ = 1;
+};
+
+}  // namespace
+
+SwapChain* Device::CreateSwapChain(const DisplayMode& mode, uint32_t samples, uint32_t quality) {
+  // The back buffer is kept at one sample whatever the sampling asked for: only the screen
+  // pass fills it, whole pixels at a time, so more samples would change nothing but the cost.
+  (void)samples;
+  (void)quality;
+  TextureDesc desc{mode.width, mode.height, Format::Rgba8, 1, 0, kBindRenderTarget};
+  auto* back = static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0));
+  if (!back) return nullptr;
+  desc.bind = kBindRenderTarget | kBindShaderResource;
+  auto* shown = static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0));
+  if (!shown) {
+    back->Release();
+    return nullptr;
+  }
+  return new GlSwapChain(this, back, shown);
+}
+
+}  // namespace quarlo::platform::gpu

@@ -1,0 +1,269 @@
+// The graphics device the draw module paints through: display modes, multisampling,
+// textures and their views (render target, depth, sampling), vertex buffers, input
+// layouts, blend and depth states, effects, viewports, clears, draws and the swap chain
+// that presents a frame with vertical sync. Over OpenGL 3.3 core on the main window.
+//
+// Conventions the draw module relies on, whatever OpenGL does underneath:
+// - every target stores its rows top first: clip-space y = +1 lands on row 0, and a
+//   viewport's y counts rows from the top; texture coordinate (0, 0) is the first texel
+//   of the first row;
+// - clip-space depth runs 0 to 1;
+// - clears ignore the viewport and the write masks of the states in force.
+//
+// Every object is reference counted: a creator returns it with one reference, Release
+// drops one, and the last one frees the OpenGL objects. An object keeps the device alive,
+// and a view keeps its texture alive; an effect keeps the texture views it was given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace quarlo::platform::gpu {
+
+class Device;
+
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  void AddRef() { ++refs_; }
+  void Release();
+
+ protected:
+  Object() = default;
+  virtual ~Object() = default;
+
+ private:
+  int64_t refs_ = 1;
+};
+
+// Releases and forgets a held object, if any.
+template <typename T>
+void SafeRelease(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+enum class Format : uint32_t {
+  Unknown = 0,
+  Float4,     // four 32-bit floats
+  Float2,     // two 32-bit floats
+  Rgba8,      // 8 bits a channel, normalised
+  Bc3,        // DXT5 blocks: 4 x 4 texels in 16 bytes
+  Depth32F,   // 32-bit float depth
+};
+
+// One mode of the display: 28 bytes, as the mode list is laid out in memory.
+struct DisplayMode {
+  uint32_t width;
+  uint32_t height;
+  uint32_t refreshNum;
+  uint32_t refreshDen;
+  Format format;
+  uint32_t scanlineOrder;
+  uint32_t scaling;
+};
+static_assert(sizeof(DisplayMode) == 28);
+
+// The display modes of the display that shows the window, in format Rgba8: the count
+// when modes is null, else up to *count modes, *count set to how many were written.
+// False when the display cannot be asked.
+bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes);
+// Displays without modes of their own (the offscreen video driver reports a single mode
+// of 0 by 0) list these instead: 1600 by 900 unless a test sets others.
+void SetHeadlessModes(const std::vector<DisplayMode>& modes);
+
+enum BindFlags : uint32_t {
+  kBindShaderResource = 1,
+  kBindRenderTarget = 2,
+  kBindDepthStencil = 4,
+};
+
+struct TextureDesc {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  Format format = Format::Unknown;
+  uint32_t samples = 1;
+  uint32_t quality = 0;
+  uint32_t bind = 0;
+};
+
+class Texture;
+class Effect;
+// Handles whose insides only the device knows.
+#define QUARLO_GPU_HANDLE(name)    \
+  class name : public Object {     \
+   protected:                      \
+    name() = default;              \
+  };
+QUARLO_GPU_HANDLE(RenderTargetView)
+QUARLO_GPU_HANDLE(DepthStencilView)
+QUARLO_GPU_HANDLE(ShaderResourceView)
+QUARLO_GPU_HANDLE(Buffer)
+QUARLO_GPU_HANDLE(InputLayout)
+QUARLO_GPU_HANDLE(DepthStencilState)
+QUARLO_GPU_HANDLE(BlendState)
+#undef QUARLO_GPU_HANDLE
+class EffectPass;
+class EffectVariable;
+class SwapChain;
+
+// An element of a pass's input signature, as its vertex shader declares it.
+struct SignatureElement {
+  std::string semantic;
+  uint32_t index = 0;
+  uint32_t components = 0;
+};
+struct PassDesc {
+  const SignatureElement* signature = nullptr;
+  size_t count = 0;
+};
+
+inline constexpr uint32_t kAppendAligned = 0xFFFFFFFF;  // right after the previous element
+
+struct InputElement {
+  const char* semantic;
+  uint32_t index;
+  Format format;
+  uint32_t offset;  // or kAppendAligned
+};
+
+enum class Compare : uint32_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+
+struct DepthStencilDesc {
+  bool depthEnable = false;
+  bool depthWrite = false;
+  Compare depthFunc = Compare::Always;
+};
+
+enum class BlendFactor : uint32_t { Zero, One, SrcAlpha, InvSrcAlpha, DestColor };
+enum class BlendOp : uint32_t { Add, RevSubtract };
+
+// Render target 0; the device has no others.
+struct BlendDesc {
+  bool enable = false;
+  BlendFactor srcColor = BlendFactor::One;
+  BlendFactor dstColor = BlendFactor::Zero;
+  BlendOp opColor = BlendOp::Add;
+  BlendFactor srcAlpha = BlendFactor::One;
+  BlendFactor dstAlpha = BlendFactor::Zero;
+  BlendOp opAlpha = BlendOp::Add;
+  uint8_t writeMask = 0xF;  // 1 red, 2 green, 4 blue, 8 alpha
+};
+
+struct Viewport {
+  int32_t x = 0, y = 0;
+  uint32_t width = 0, height = 0;
+  float minDepth = 0.0f, maxDepth = 1.0f;
+};
+
+enum class Topology : uint32_t { TriangleStrip, TriangleList };
+
+class Device : public Object {
+ public:
+  // The device on the window's drawing context; null when it cannot be made.
+  static Device* Create(WindowId window);
+
+  // Quality levels of a sample count for a format: 0 when the count is not supported.
+  bool CheckMultisampleQualityLevels(Format format, uint32_t samples, uint32_t* levels);
+
+  // The window's swap chain: one back buffer of the mode's size, scaled to the window when
+  // presented. The back buffer has one sample whatever the sampling asked for (see gpu.cpp).
+  SwapChain* CreateSwapChain(const DisplayMode& mode, uint32_t samples, uint32_t quality);
+
+  // A 2D texture of one mip level; initial data (may be null) rows of rowPitch bytes
+  // (for Bc3, a row of blocks).
+  Texture* CreateTexture2D(const TextureDesc& desc, const void* initial, uint32_t rowPitch);
+  RenderTargetView* CreateRenderTargetView(Texture* texture);
+  DepthStencilView* CreateDepthStencilView(Texture* texture);
+  ShaderResourceView* CreateShaderResourceView(Texture* texture);
+  // A vertex buffer of fixed contents.
+  Buffer* CreateBuffer(size_t bytes, const void* initial);
+  // A layout of the listed elements matched against a pass's input signature.
+  InputLayout* CreateInputLayout(const InputElement* elements, size_t count, const PassDesc& pass);
+  DepthStencilState* CreateDepthStencilState(const DepthStencilDesc& desc);
+  BlendState* CreateBlendState(const BlendDesc& desc);
+  // An effect from its container bytes (see effect.cpp); null when the bytes are no
+  // effect or a pass does not compile.
+  Effect* CreateEffect(const void* bytes, size_t size);
+
+  // A depth view whose sampling differs from the target's is left unbound.
+  void SetRenderTargets(RenderTargetView* target, DepthStencilView* depth);
+  void SetDepthStencilState(DepthStencilState* state);
+  void SetBlendState(BlendState* state);
+  void SetViewport(const Viewport& viewport);
+  void SetVertexBuffer(Buffer* buffer, uint32_t stride, uint32_t offset);
+  void SetTopology(Topology topology);
+  void SetInputLayout(InputLayout* layout);
+  void Draw(uint32_t vertexCount, uint32_t first);
+  void ClearRenderTarget(RenderTargetView* target, const float rgba[4]);
+  void ClearDepth(DepthStencilView* depth, float value);
+  // Unbinds everything and returns every state to its default.
+  void ClearState();
+
+  // The last message of a failed creation (a shader's compile log), for developers.
+  const std::string& LastError() const;
+
+  struct Impl;
+  Impl* impl() { return impl_; }
+
+ private:
+  explicit Device(Impl* impl);
+  ~Device() override;
+  Impl* impl_;
+};
+
+class Texture : public Object {
+ public:
+  uint32_t Width() const { return desc_.width; }
+  uint32_t Height() const { return desc_.height; }
+  uint32_t Samples() const { return desc_.samples; }
+
+ protected:
+  explicit Texture(const TextureDesc& desc) : desc_(desc) {}
+  TextureDesc desc_;
+};
+
+class SwapChain : public Object {
+ public:
+  // The back buffer, with a reference for the caller.
+  virtual Texture* GetBuffer() = 0;
+  // Shows the back buffer scaled to the window's client area; syncInterval 1 waits for
+  // the vertical blank.
+  virtual void Present(uint32_t syncInterval) = 0;
+  // The last presented frame at the back buffer's size, RGBA rows top first (tests).
+  virtual bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) = 0;
+};
+
+// Effects: techniques of passes, and variables by index.
+class EffectVariable {
+ public:
+  virtual ~EffectVariable() = default;
+  virtual void SetFloatVector(const float v[4]) = 0;
+  virtual void SetFloatVectorArray(const float* v, uint32_t first, uint32_t count) = 0;
+  virtual void SetMatrix(const float m[16]) = 0;  // row by row, mapping column vectors
+  virtual void SetResource(ShaderResourceView* view) = 0;
+};
+
+class EffectPass {
+ public:
+  virtual ~EffectPass() = default;
+  // The pass's input signature; false for a pass the effect does not have.
+  virtual bool GetDesc(PassDesc* desc) = 0;
+  // Makes the pass and the effect's variables the ones the next draw uses.
+  virtual void Apply() = 0;
+};
+
+class Effect : public Object {
+ public:
+  // Never null: a technique or pass the effect lacks reports it through GetDesc, and a
+  // variable it lacks ignores every value it is given.
+  virtual EffectPass* GetPass(uint32_t technique, uint32_t pass) = 0;
+  virtual EffectVariable* GetVariableByIndex(uint32_t index) = 0;
+};
+
+}  // namespace quarlo::platform::gpu

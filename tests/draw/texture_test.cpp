@@ -1,0 +1,168 @@
+// Loading textures from DDS files: the refusals in their order, the sizes, the object's
+// layout, and that a failed load leaves nothing behind.
+#include <filesystem>
+
+#include "draw_fixture.h"
+
+namespace quarlo::test {
+namespace {
+
+const std::string kLeakMark = "メモリリークを検出";
+
+struct Refusal {
+  const char* what;
+  std::string bytes;
+  int64_t code;
+  bool named;  // whether the error carries the file's name
+};
+
+std::vector<Refusal> Refusals() {
+  auto with = [](auto change) {
+    DdsHeader h;
+    change(h);
+    return h;
+  };
+  auto file = [](const DdsHeader& h) { return SolidDds(h.width, h.height).replace(0, 128, DdsHeaderBytes(h)); };
+  std::vector<Refusal> r = {
+      {"shorter than the header", SolidDds(64, 64).substr(0, 127), ErrCode::BadArg, true},
+      {"wrong signature", file(with([](DdsHeader& h) { h.signature = "DDS_"; })), ErrCode::BadArg, true},
+      {"header size 123", file(with([](DdsHeader& h) { h.headerSize = 123; })), ErrCode::BadArg, true},
+      {"pixel-format size 31", file(with([](DdsHeader& h) { h.pixelFormatSize = 31; })), ErrCode::BadArg, true},
+      {"DXT1 marked by the flag", file(with([](DdsHeader& h) { h.fourCC = "DXT1"; })), ErrCode::BadArg, true},
+      {"width not a power of two", file(with([](DdsHeader& h) { h.width = 300; })), ErrCode::Limit, true},
+      {"height not a power of two", file(with([](DdsHeader& h) { h.height = 96; })), ErrCode::Limit, true},
+      {"8192 by 16", DdsHeaderBytes(with([](DdsHeader& h) { h.width = 8192; h.height = 16; })), ErrCode::Limit, true},
+      {"one block short", SolidDds(64, 64).substr(0, 128 + 64 * 64 - 1), ErrCode::BadArg, true},
+      {"exactly the header", DdsHeaderBytes(DdsHeader{}), ErrCode::BadArg, true},
+      {"side 2: no whole block", SolidDds(2, 64), ErrCode::TexFail, false},
+      {"side 0", file(with([](DdsHeader& h) { h.width = 0; })), ErrCode::TexFail, false},
+      // Earlier tests win over later ones.
+      {"wrong signature and DXT1", file(with([](DdsHeader& h) { h.signature = "XXXX"; h.fourCC = "DXT1"; })), ErrCode::BadArg, true},
+      {"DXT1 and a bad width", file(with([](DdsHeader& h) { h.fourCC = "DXT1"; h.width = 300; })), ErrCode::BadArg, true},
+      {"bad width and no data", DdsHeaderBytes(with([](DdsHeader& h) { h.width = 300; })), ErrCode::Limit, true},
+  };
+  return r;
+}
+
+TEST(LoadTex, RefusesBadFilesInOrderWithTheirCodes) {
+  Runtime rt;
+  std::filesystem::create_directories(rt / "Res");
+  for (const Refusal& c : Refusals()) {
+    SCOPED_TRACE(c.what);
+    WriteFile(rt / "Res/bad.lmtex", c.bytes);
+    TestStr name(u"bad.lmtex");
+    auto raised = Catch([&] { LoadTex(nullptr, name); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->code, c.code);
+    if (c.named) {
+      EXPECT_EQ(raised->text, u"bad.lmtex");
+    } else {
+      EXPECT_FALSE(raised->text.has_value());
+    }
+  }
+  TestStr missing(u"missing.lmtex");
+  auto raised = Catch([&] { LoadTex(nullptr, missing); });
+  ASSERT_TRUE(raised.has_value());
+  EXPECT_EQ(raised->code, ErrCode::NoFile);
+  EXPECT_EQ(raised->text, u"missing.lmtex");
+}
+
+TEST(LoadTex, AFailedLoadLeavesNothingAllocated) {
+  Runtime rt;
+  std::filesystem::create_directories(rt / "Res");
+  for (const Refusal& c : Refusals()) {
+    WriteFile(rt / "Res/bad.lmtex", c.bytes);
+    TestStr name(u"bad.lmtex");
+    EXPECT_TRUE(Catch([&] { LoadTex(nullptr, name); }).has_value()) << c.what;
+  }
+  TestStr missing(u"missing.lmtex");
+  EXPECT_TRUE(Catch([&] { LoadTex(nullptr, missing); }).has_value());
+  // A texture that loads and is released leaves nothing either.
+  LoadTestTex(rt, "good.lmtex", SolidDds(16, 16)).reset();
+  rt.Free();
+  const std::string log = ReadFile(rt / "Dbg.txt");
+  EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos);
+  EXPECT_EQ(log.find(kLeakMark), std::string::npos) << log;
+}
+
+TEST(LoadTex, AnUnreleasedTextureIsReportedAsALeak) {
+  Runtime rt;
+  Tex* kept = LoadTestTex(rt, "kept.lmtex", SolidDds(16, 16)).release();
+  rt.Free();
+  const std::string log = ReadFile(rt / "Dbg.txt");
+  EXPECT_NE(log.find("Draw@LoadTex]"), std::string::npos) << log;
+  FreeMem(kept);  // its device objects went with the device
+}
+
+TEST(LoadTex, SizesComeFromTheRightHeaderFields) {
+  Runtime rt;
+  TexRef t = LoadTestTex(rt, "wide.lmtex", SolidDds(512, 128));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(GetTexW(t.get()), 512);
+  EXPECT_EQ(GetTexH(t.get()), 128);
+  EXPECT_EQ(t->texW, 512);
+  EXPECT_EQ(t->texH, 128);
+}
+
+TEST(LoadTex, TheLargestSideLoads) {
+  Runtime rt;
+  TexRef t = LoadTestTex(rt, "big.lmtex", SolidDds(4096, 4096, kGreen565));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(GetTexW(t.get()), 4096);
+  DrawTex(t.get(), 0, 0, 4096, 4096, 0, 0, 100, 100, 1, 1, 1, 1);
+  EXPECT_EQ(Present().At(50, 50), Green());
+}
+
+TEST(LoadTex, AnUnflaggedDxt1CodeIsReadAsDxt5Blocks) {
+  Runtime rt;
+  std::string bytes = SolidDds(8, 8, kRed565);
+  DdsHeader h;
+  h.width = h.height = 8;
+  h.pixelFormatFlags = 0;
+  h.fourCC = "DXT1";
+  bytes.replace(0, 128, DdsHeaderBytes(h));
+  TexRef t = LoadTestTex(rt, "dxt1.lmtex", bytes);
+  ASSERT_TRUE(t);
+  DrawTex(t.get(), 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 1);
+  EXPECT_EQ(Present().At(4, 4), Red());
+}
+
+TEST(LoadTex, TheObjectCarriesTheCallersTypeAndReleasesItsDeviceObjects) {
+  Runtime rt;
+  const TypeInfo type{0};
+  std::filesystem::create_directories(rt / "Res");
+  WriteFile(rt / "Res/t.lmtex", SolidDds(8, 8));
+  TestStr name(u"t.lmtex");
+  Tex* t = LoadTex(&type, name);
+  EXPECT_EQ(t->header.count, 0);
+  EXPECT_EQ(t->header.type, &type);
+  EXPECT_EQ(t->header.dtor, &ReleaseTex);
+  EXPECT_NE(t->texture, nullptr);
+  EXPECT_NE(t->view, nullptr);
+  EXPECT_RAISES(ErrCode::Unsupported, t->header.copy(t));
+  t->header.dtor(t);
+  EXPECT_EQ(t->texture, nullptr);
+  EXPECT_EQ(t->view, nullptr);
+  t->header.dtor(t);  // twice is harmless
+  FreeMem(t);
+}
+
+TEST(LoadTex, ReleaseModeReadsThePack) {
+  Runtime rt(Runtime::Options{.release = true, .init = false});
+  std::filesystem::create_directories(rt / "Data");
+  WriteFile(rt / "Data/Res.lmd",
+            pack::WritePack(0x1234, WithBuiltInEffects({{u"title.lmtex", SolidDds(32, 16)}})));
+  rt.Init();
+  TestStr name(u"title.lmtex");
+  TexRef t(LoadTex(nullptr, name));
+  EXPECT_EQ(GetTexW(t.get()), 32);
+  EXPECT_EQ(GetTexH(t.get()), 16);
+  TestStr missing(u"missing.lmtex");
+  auto raised = Catch([&] { LoadTex(nullptr, missing); });
+  ASSERT_TRUE(raised.has_value());
+  EXPECT_EQ(raised->code, ErrCode::NoFile);
+  EXPECT_FALSE(raised->text.has_value());  // release mode carries no texts
+}
+
+}  // namespace
+}  // namespace quarlo::test
