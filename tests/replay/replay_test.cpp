@@ -51,6 +51,8 @@ struct Replay {
     o.programDir = VARNO_BIN_DIR;
     o.saveDir = saves.path();
     o.onFrame = [this](const FrameTrace& f) { frames.push_back(f); };
+    o.modeWidth = 320;  // the game's picture is not looked at here: draw it small
+    o.modeHeight = 180;
     return o;
   }
   int64_t Play(const std::string& text) {
@@ -113,11 +115,10 @@ TEST(Replay, WalkingRightMovesThePlayerAlongItsLine) {
 
 TEST(Replay, APilotClearsTheStageAndTheNextStageShowsTheHiscore) {
   Replay r;
-  r.Fly(11, 9000);
-  int64_t cleared = -1, nextStage = -1, best = 0;
+  r.Fly(11, 3600);  // the pilot clears the first stage in about 3500 frames
+  int64_t cleared = -1, nextStage = -1;
   for (size_t i = 1; i < r.frames.size(); ++i) {
     const FrameTrace& f = r.frames[i];
-    if (f.scene == SceneId::Game) best = std::max(best, f.score);
     if (cleared < 0 && r.frames[i - 1].scene == SceneId::Game && f.scene == SceneId::Title) {
       cleared = static_cast<int64_t>(i);
     }
@@ -125,6 +126,7 @@ TEST(Replay, APilotClearsTheStageAndTheNextStageShowsTheHiscore) {
   }
   ASSERT_GE(cleared, 0) << "the stage was never left";
   ASSERT_GE(nextStage, 0) << "no second stage";
+  const int64_t best = r.frames[static_cast<size_t>(cleared - 1)].score;
   EXPECT_GT(best, 0);
   EXPECT_EQ(r.frames[static_cast<size_t>(cleared - 1)].turnsLeft, 0);
   EXPECT_TRUE(r.frames[static_cast<size_t>(cleared - 1)].enemies.empty());

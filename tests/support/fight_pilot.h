@@ -23,6 +23,7 @@ inline constexpr int64_t Down = 15;
 
 // A player that fights the enemies of its own line: it turns to the nearest, walks up to
 // it, strikes and steps the combo while the window is open, and jumps back when too close.
+// With nobody on its line it changes to the line of the nearest enemy standing on one.
 template <typename Pad>
 void Fight(Stage& st, Pad& pad) {
   Player& p = st.GetPlayer();
@@ -55,6 +56,21 @@ void Fight(Stage& st, Pad& pad) {
   if (target < 0) {
     pad.Let(Btn::Left);
     pad.Let(Btn::Right);
+    int64_t other = -1;
+    for (int64_t i = 0; i < e.GetNum(); ++i) {
+      if (!e.Alive(i) || e.Hp(i) <= 0 || e.State(i) == EnemyState::Die) continue;
+      if (e.LineMoveOf(i) != LineMove::None) continue;
+      if (other < 0 || std::abs(e.X(i) - p.GetX()) < std::abs(e.X(other) - p.GetX())) other = i;
+    }
+    const bool upDown = pad.Held(Btn::Up) || pad.Held(Btn::Down);
+    pad.Let(Btn::Up);
+    pad.Let(Btn::Down);
+    // A push starts the change: a held direction is let go for a frame first.
+    // (The line-move field stays Down after the first landing, so the line's y tells.)
+    const bool onLine = p.GetY() == static_cast<double>(p.GetLineY());
+    if (other >= 0 && onLine && !upDown) {
+      pad.Hold(e.LineYOf(other) < p.GetLineY() ? Btn::Up : Btn::Down);
+    }
     return;
   }
   const double dx = e.X(target) - p.GetX();
@@ -64,7 +80,11 @@ void Fight(Stage& st, Pad& pad) {
   const bool facing = (dx > 0) == (p.GetDir() == PlayerDir::Right);
   if (!facing) {
     // A push turns it: let go first if the button is still down.
-    if (pad.Held(toward)) pad.Let(toward); else pad.Hold(toward);
+    if (pad.Held(toward)) {
+      pad.Let(toward);
+    } else {
+      pad.Hold(toward);
+    }
     return;
   }
   const double adx = std::abs(dx);

@@ -1,11 +1,17 @@
 #include "harness.h"
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "draw/device.h"
 #include "main_loop.h"
+#include "platform/gpu.h"
 #include "misc/random.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
@@ -139,6 +145,17 @@ int64_t CountedRnd(int64_t min, int64_t max) {
   return ::Rnd(min, max);
 }
 
+// The frame just presented, as a picture.
+void SaveShot(int64_t frame) {
+  std::vector<uint8_t> rgba;
+  uint32_t w = 0, h = 0;
+  if (!quarlo::ReadPresentedFrame(rgba, w, h) || w == 0 || h == 0) return;
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the screen has no transparency
+  const std::string path = run->options->shotPrefix + std::to_string(frame) + ".png";
+  stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
+                 static_cast<int>(w * 4));
+}
+
 // The frame step as the game sees it: the finished frame is traced, the keys of the frame
 // are put down, then the runtime's own step presents it and reads them.
 void ReplayAct() {
@@ -157,6 +174,8 @@ void ReplayAct() {
     r.keyboard.Hold(r.script->frames[static_cast<size_t>(r.frame)]);
   }
   ::Act();
+  const auto& shots = r.options->shotFrames;
+  if (std::find(shots.begin(), shots.end(), r.frame) != shots.end()) SaveShot(r.frame);
   ++r.frame;
 }
 
@@ -183,11 +202,17 @@ int64_t Run(const Script& script, const Options& options) {
   quarlo::platform::SetProgramDir(options.programDir);
   setenv("XDG_DATA_HOME", options.saveDir.c_str(), 1);
   sceneWatch = &watch;
+  using quarlo::platform::gpu::DisplayMode;
+  using quarlo::platform::gpu::Format;
+  quarlo::platform::gpu::SetHeadlessModes(
+      {DisplayMode{options.modeWidth, options.modeHeight, 60, 1, Format::Rgba8, 0, 0}});
   BindLinked();
   if (options.played) *options.played = Script{script.seed, {}};
 
   auto restore = [&] {
     sceneWatch = nullptr;
+    quarlo::platform::gpu::SetHeadlessModes(
+        {DisplayMode{1600, 900, 60, 1, Format::Rgba8, 0, 0}});
     quarlo::platform::SetClock(nullptr);
     quarlo::platform::SetInputDevices(nullptr);
     quarlo::platform::SetProgramDir("");

@@ -46,6 +46,8 @@ struct Options {
   // into *played, when given, so the run can be replayed from a script.
   std::function<std::vector<uint8_t>(Stage* stage)> pilot;
   Script* played = nullptr;
+  // The display mode of the headless device: smaller draws faster, the game's units stay.
+  uint32_t modeWidth = 1600, modeHeight = 900;
   // Presented frames to save as pictures, as "<shotPrefix><frame>.png".
   std::vector<int64_t> shotFrames;
   std::string shotPrefix;
