@@ -22,6 +22,14 @@ TEST(Script, FramesKeysAndSeed) {
   EXPECT_EQ(s.frames[5], std::vector<uint8_t>{0x2C});
 }
 
+TEST(Script, WrittenScriptsReadBack) {
+  Script s{9, {{}, {}, {0xCB, 0x2E}, {0xCB, 0x2E}, {0x2C}, {}}};
+  EXPECT_EQ(FormatScript(s), "seed 9\n2\n2 left c\n1 z\n1\n");
+  Script back = Parse(FormatScript(s));
+  EXPECT_EQ(back.seed, s.seed);
+  EXPECT_EQ(back.frames, s.frames);
+}
+
 TEST(Script, MistakesNameTheirLine) {
   for (const char* bad : {"seed\n", "seed x\n", "1\nwalk 3\n", "2 jump\n", "-1\n"}) {
     SCOPED_TRACE(bad);

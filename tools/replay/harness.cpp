@@ -174,6 +174,7 @@ void ReplayAct() {
     r.keyboard.Hold(r.script->frames[static_cast<size_t>(r.frame)]);
   }
   ::Act();
+  if (r.options->afterAct) r.options->afterAct();
   const auto& shots = r.options->shotFrames;
   if (std::find(shots.begin(), shots.end(), r.frame) != shots.end()) SaveShot(r.frame);
   ++r.frame;

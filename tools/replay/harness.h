@@ -41,6 +41,9 @@ struct Options {
   std::string programDir;  // the folder with Data/Res.lmd (the build's bin/)
   std::string saveDir;     // the per-user data folder the hi-score is kept under
   std::function<void(const FrameTrace&)> onFrame;
+  // Called right after each frame is presented and paced (benchmarks time the game's work
+  // from here to the next onFrame).
+  std::function<void()> afterAct;
   // When set, decides the keys of each frame in place of the script (which still sets the
   // number of frames); the stage is null on the title. The keys it chose are written back
   // into *played, when given, so the run can be replayed from a script.

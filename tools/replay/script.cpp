@@ -5,21 +5,43 @@
 
 namespace varno::replay {
 
+namespace {
+
+struct Key {
+  const char* name;
+  uint8_t code;
+};
+constexpr Key kKeys[] = {
+    {"left", 0xCB}, {"right", 0xCD}, {"up", 0xC8},        {"down", 0xD0},
+    {"z", 0x2C},    {"x", 0x2D},     {"c", 0x2E},         {"v", 0x2F},
+    {"a", 0x1E},    {"s", 0x1F},     {"enter", 0x1C},     {"space", 0x39},
+    {"backspace", 0x0E}, {"escape", 0x01},
+};
+
+}  // namespace
+
 uint8_t KeyCode(const std::string& name) {
-  struct Key {
-    const char* name;
-    uint8_t code;
-  };
-  static constexpr Key kKeys[] = {
-      {"left", 0xCB}, {"right", 0xCD}, {"up", 0xC8},        {"down", 0xD0},
-      {"z", 0x2C},    {"x", 0x2D},     {"c", 0x2E},         {"v", 0x2F},
-      {"a", 0x1E},    {"s", 0x1F},     {"enter", 0x1C},     {"space", 0x39},
-      {"backspace", 0x0E}, {"escape", 0x01},
-  };
   for (const Key& k : kKeys) {
     if (name == k.name) return k.code;
   }
   return 0;
+}
+
+std::string FormatScript(const Script& script) {
+  std::string out = "seed " + std::to_string(script.seed) + "\n";
+  for (size_t i = 0; i < script.frames.size();) {
+    size_t j = i;
+    while (j < script.frames.size() && script.frames[j] == script.frames[i]) ++j;
+    out += std::to_string(j - i);
+    for (uint8_t code : script.frames[i]) {
+      for (const Key& k : kKeys) {
+        if (k.code == code) out += std::string(" ") + k.name;
+      }
+    }
+    out += "\n";
+    i = j;
+  }
+  return out;
 }
 
 Script ParseScript(std::istream& in) {

@@ -26,6 +26,9 @@ struct Script {
 // Throws std::runtime_error naming the line of the first mistake.
 Script ParseScript(std::istream& in);
 
+// The script as text, runs of equal frames on one line; ParseScript reads it back.
+std::string FormatScript(const Script& script);
+
 // The set-1 code of a key name, 0 for a name that is not a key.
 uint8_t KeyCode(const std::string& name);
 

@@ -1,0 +1,91 @@
+// The game's own cost per stage frame over a long replay: all the work of a frame but the
+// pacing wait and the presenting, measured from the end of one frame step to the start of
+// the next. Also the process's peak memory.
+//   build/bench/bench_game_frame [frames]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "harness.h"
+#include "support/fight_pilot.h"
+
+namespace {
+
+// The pilot's hands, as key codes.
+class Keys {
+ public:
+  void Hold(int64_t b) { held_[Index(b)] = true; }
+  void Let(int64_t b) { held_[Index(b)] = false; }
+  void LetAll() { std::fill(std::begin(held_), std::end(held_), false); }
+  bool Held(int64_t b) const { return held_[Index(b)]; }
+  std::vector<uint8_t> Codes() const {
+    static constexpr uint8_t kCodes[] = {0x2C, 0x2D, 0x2E, 0xCB, 0xCD, 0xC8, 0xD0};
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < 7; ++i) {
+      if (held_[i]) out.push_back(kCodes[i]);
+    }
+    return out;
+  }
+
+ private:
+  static size_t Index(int64_t b) { return b < 3 ? static_cast<size_t>(b) : static_cast<size_t>(b - 9); }
+  bool held_[7] = {};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int64_t frames = argc > 1 ? std::atoll(argv[1]) : 7200;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  char saveTemplate[] = "/tmp/varno-bench-XXXXXX";
+  const std::string saves = mkdtemp(saveTemplate);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point frameStart{};
+  std::vector<double> us;
+  bool inStage = false;
+  Keys keys;
+  varno::replay::Options options;
+  options.programDir = VARNO_BIN_DIR;
+  options.saveDir = saves;
+  options.afterAct = [&] { frameStart = Clock::now(); };
+  options.onFrame = [&](const varno::replay::FrameTrace& f) {
+    inStage = f.scene == 1;
+    if (inStage && frameStart != Clock::time_point{}) {
+      us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - frameStart).count());
+    }
+  };
+  options.pilot = [&](varno::Stage* stage) {
+    if (!stage) {
+      if (keys.Held(varno::test::Btn::B0)) {
+        keys.LetAll();
+      } else {
+        keys.Hold(varno::test::Btn::B0);
+      }
+    } else {
+      varno::test::Fight(*stage, keys);
+    }
+    return keys.Codes();
+  };
+  varno::replay::Script script{11, std::vector<std::vector<uint8_t>>(static_cast<size_t>(frames))};
+  varno::replay::Run(script, options);
+  std::filesystem::remove_all(saves);
+
+  std::sort(us.begin(), us.end());
+  double sum = 0;
+  for (double v : us) sum += v;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%zu stage frames: game work per frame mean %.1f us, median %.1f us, "
+              "99th percentile %.1f us, max %.1f us (a frame is 16667 us); peak memory %ld MiB\n",
+              us.size(), sum / static_cast<double>(us.size()), us[us.size() / 2],
+              us[us.size() * 99 / 100], us.back(), usage.ru_maxrss / 1024);
+  return 0;
+}
