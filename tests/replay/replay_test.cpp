@@ -113,6 +113,31 @@ TEST(Replay, WalkingRightMovesThePlayerAlongItsLine) {
   EXPECT_EQ(after.playerDir, PlayerDir::Right);
 }
 
+TEST(Replay, BackJumpRunAndLineChange) {
+  // Z leaves the title; the fighter has landed on line 3 well before frame 200.
+  const std::string start = "seed 5\n1 z\n200\n";
+  Replay walk, run, jump, up;
+  walk.Play(start + "30 right\n");
+  run.Play(start + "30 right x\n");
+  jump.Play(start + "1 z\n20\n");
+  up.Play(start + "1 up\n60\n");
+  const FrameTrace& at = walk.frames[201];
+  ASSERT_EQ(at.scene, SceneId::Game);
+  ASSERT_EQ(at.playerLine, 3);
+  // Running covers more ground than walking in the same frames.
+  EXPECT_GT(run.frames.back().playerX - at.playerX, walk.frames.back().playerX - at.playerX);
+  EXPECT_GT(walk.frames.back().playerX, at.playerX);
+  // The back-jump leaves the line upward and away from the facing, then lands again.
+  double highest = at.playerY;
+  for (const FrameTrace& f : jump.frames) highest = std::min(highest, f.playerY);
+  EXPECT_LT(highest, at.playerY);
+  EXPECT_LT(jump.frames.back().playerX, at.playerX);
+  EXPECT_EQ(jump.frames.back().playerY, at.playerY);
+  // Up moves the fighter to the line above.
+  EXPECT_EQ(up.frames.back().playerLine, 2);
+  EXPECT_LT(up.frames.back().playerY, at.playerY);
+}
+
 TEST(Replay, APilotClearsTheStageAndTheNextStageShowsTheHiscore) {
   Replay r;
   r.Fly(11, 3600);  // the pilot clears the first stage in about 3500 frames
