@@ -1,17 +1,30 @@
 // The real program in a real window, on a private X server: its title, its 16:9 client
-// area through a resize, a picture drawn by the game in it, and a clean end when the window
-// is closed.
+// area through a resize, the title screen drawn in it, Space starting the stage, and a clean
+// end when the window is closed.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "xserver.h"
+// clang-format off
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
 
 namespace {
 
 using namespace xtest;
 
 bool Is16To9(int w, int h) { return w > 0 && h == static_cast<int>(w * 900.0 / 1600.0); }
+
+// The colour of one pixel of the window.
+unsigned long PixelAt(Display* d, Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
 
 // How many different colours a grid over the client area shows: one for an empty window,
 // many once the title screen is drawn.
@@ -27,7 +40,7 @@ size_t Colours(Display* d, Window w, int width, int height) {
   return seen.size();
 }
 
-TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
+TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
   if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
   XServer server;
   ASSERT_FALSE(server.display().empty());
@@ -66,6 +79,17 @@ TEST(Window, OpensAt16To9KeepsItThroughAResizeAndClosesCleanly) {
     return width == wider && Is16To9(width, height);
   })) << width << " by " << height;
   EXPECT_FALSE(reaped());
+
+  // The title's corner is black; letting go of Space starts the stage, whose sky is not.
+  EXPECT_EQ(PixelAt(d, w, 8, 8), 0u);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  const KeyCode space = XKeysymToKeycode(d, XK_space);
+  XTestFakeKeyEvent(d, space, True, CurrentTime);
+  XFlush(d);
+  std::this_thread::sleep_for(100ms);  // held for a few frames, as a finger would
+  XTestFakeKeyEvent(d, space, False, CurrentTime);
+  XFlush(d);
+  EXPECT_TRUE(WaitFor([&] { return PixelAt(d, w, 8, 8) != 0; })) << "the stage did not start";
 
   Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
   Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
