@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_effects.h"
+#include "bench_support.h"
 #include "pack_writer.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -29,9 +29,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   quarlo::platform::SetProgramDir(dir);
   int64_t errCell = 0;
-  alignas(8) unsigned char titleBlock[sizeof(quarlo::Str) + 2] = {};
-  auto* title = reinterpret_cast<quarlo::Str*>(titleBlock);
-  title->count = 1;
+  quarlo::Str* title = quarlo::bench::MakeName(u"bench");
   quarlo::InitParam param{kKey, 1, nullptr, nullptr, &errCell, title};
   Init(&param);
 
@@ -45,6 +43,7 @@ int main(int argc, char** argv) {
   }
   const double fps = GetFPS() * 60.0;
   Free();
+  FreeMem(title);
   std::filesystem::remove_all(dir);
 
   ms.erase(ms.begin());  // the first frame starts from Init, not from a frame

@@ -15,31 +15,6 @@
 #include "harness.h"
 #include "support/fight_pilot.h"
 
-namespace {
-
-// The pilot's hands, as key codes.
-class Keys {
- public:
-  void Hold(int64_t b) { held_[Index(b)] = true; }
-  void Let(int64_t b) { held_[Index(b)] = false; }
-  void LetAll() { std::fill(std::begin(held_), std::end(held_), false); }
-  bool Held(int64_t b) const { return held_[Index(b)]; }
-  std::vector<uint8_t> Codes() const {
-    static constexpr uint8_t kCodes[] = {0x2C, 0x2D, 0x2E, 0xCB, 0xCD, 0xC8, 0xD0};
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < 7; ++i) {
-      if (held_[i]) out.push_back(kCodes[i]);
-    }
-    return out;
-  }
-
- private:
-  static size_t Index(int64_t b) { return b < 3 ? static_cast<size_t>(b) : static_cast<size_t>(b - 9); }
-  bool held_[7] = {};
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const int64_t frames = argc > 1 ? std::atoll(argv[1]) : 7200;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -51,7 +26,7 @@ int main(int argc, char** argv) {
   Clock::time_point frameStart{};
   std::vector<double> us;
   bool inStage = false;
-  Keys keys;
+  varno::test::KeyHands hands;
   varno::replay::Options options;
   options.programDir = VARNO_BIN_DIR;
   options.saveDir = saves;
@@ -62,18 +37,7 @@ int main(int argc, char** argv) {
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - frameStart).count());
     }
   };
-  options.pilot = [&](varno::Stage* stage) {
-    if (!stage) {
-      if (keys.Held(varno::test::Btn::B0)) {
-        keys.LetAll();
-      } else {
-        keys.Hold(varno::test::Btn::B0);
-      }
-    } else {
-      varno::test::Fight(*stage, keys);
-    }
-    return keys.Codes();
-  };
+  options.pilot = [&](varno::Stage* stage) { return varno::test::Pilot(stage, hands); };
   varno::replay::Script script{11, std::vector<std::vector<uint8_t>>(static_cast<size_t>(frames))};
   varno::replay::Run(script, options);
   std::filesystem::remove_all(saves);

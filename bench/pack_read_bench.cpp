@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench_effects.h"
+#include "bench_support.h"
 #include "pack_writer.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -32,15 +32,6 @@ double BestMs(F&& read) {
     best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   return best;
-}
-
-quarlo::Str* MakeName(const std::u16string& name) {
-  auto* s = static_cast<quarlo::Str*>(AllocMem(quarlo::StrBytes(static_cast<int64_t>(name.size())), nullptr));
-  s->count = 1;
-  s->len = static_cast<int64_t>(name.size());
-  std::copy(name.begin(), name.end(), quarlo::StrUnits(s));
-  quarlo::StrUnits(s)[name.size()] = 0;
-  return s;
 }
 
 }  // namespace
@@ -65,11 +56,11 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   quarlo::platform::SetProgramDir(dir);
   int64_t errCell = 0;
-  quarlo::Str* title = MakeName(u"bench");
+  quarlo::Str* title = quarlo::bench::MakeName(u"bench");
   quarlo::InitParam param{kKey, 1, nullptr, nullptr, &errCell, title};
   Init(&param);
 
-  quarlo::Str* name = MakeName(u"big.bin");
+  quarlo::Str* name = quarlo::bench::MakeName(u"big.bin");
   const double pack = BestMs([&] { return ReadPackAll(name); });
   const double file = BestMs([&] { return ReadFileAll(name); });
   std::printf("%zu MiB: pack %.3f ms, plain file %.3f ms, pack / file = %.2f\n", megabytes, pack,

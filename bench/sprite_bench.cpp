@@ -21,7 +21,7 @@
 #define STB_DXT_IMPLEMENTATION
 #include <stb/stb_dxt.h>
 
-#include "bench_effects.h"
+#include "bench_support.h"
 #include "pack_writer.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -116,22 +116,13 @@ int MaxSprites(const std::function<void(int)>& frame, double& emptyMs) {
   return low;
 }
 
-quarlo::Str* MakeName(const std::u16string& name) {
-  auto* s = static_cast<quarlo::Str*>(AllocMem(quarlo::StrBytes(static_cast<int64_t>(name.size())), nullptr));
-  s->count = 1;
-  s->len = static_cast<int64_t>(name.size());
-  std::copy(name.begin(), name.end(), quarlo::StrUnits(s));
-  quarlo::StrUnits(s)[name.size()] = 0;
-  return s;
-}
-
 int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, double& emptyMs) {
   quarlo::platform::SetProgramDir(dir);
   int64_t errCell = 0;
-  quarlo::Str* title = MakeName(u"bench");
+  quarlo::Str* title = quarlo::bench::MakeName(u"bench");
   quarlo::InitParam param{kKey, 1, nullptr, nullptr, &errCell, title};
   Init(&param);
-  quarlo::Str* name = MakeName(u"sprite.lmtex");
+  quarlo::Str* name = quarlo::bench::MakeName(u"sprite.lmtex");
   quarlo::Tex* tex = LoadTex(nullptr, name);
   // Flip presents and Clear starts the next frame, as Act does; glFinish makes the frame's
   // time include the drawing the device queued.

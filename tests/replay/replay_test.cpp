@@ -19,28 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pilot's hands on the keyboard.
-class Keys {
- public:
-  void Hold(int64_t b) { held_[Index(b)] = true; }
-  void Let(int64_t b) { held_[Index(b)] = false; }
-  void LetAll() { held_ = {}; }
-  bool Held(int64_t b) const { return held_[Index(b)]; }
-  std::vector<uint8_t> Codes() const {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < held_.size(); ++i) {
-      if (held_[i]) out.push_back(kCodes[i]);
-    }
-    return out;
-  }
-
- private:
-  static size_t Index(int64_t b) { return b < 3 ? static_cast<size_t>(b) : static_cast<size_t>(b - 9); }
-  // Z, X, C for buttons 0 to 2, then the arrows for left, right, up and down.
-  static constexpr uint8_t kCodes[] = {0x2C, 0x2D, 0x2E, 0xCB, 0xCD, 0xC8, 0xD0};
-  std::array<bool, 7> held_{};
-};
-
 struct Replay {
   quarlo::test::TempDir saves;
   std::vector<FrameTrace> frames;
@@ -59,23 +37,12 @@ struct Replay {
     std::istringstream in(text);
     return Run(ParseScript(in), MakeOptions());
   }
-  // The fighter plays; on the title it presses Z for one frame and lets go.
+  // The fighter of the stage tests plays the whole run.
   int64_t Fly(uint64_t seed, int64_t frames) {
-    Keys keys;
+    test::KeyHands hands;
     Options o = MakeOptions();
     o.played = &played;
-    o.pilot = [&keys](Stage* stage) {
-      if (!stage) {
-        if (keys.Held(test::Btn::B0)) {
-          keys.LetAll();
-        } else {
-          keys.Hold(test::Btn::B0);
-        }
-      } else {
-        test::Fight(*stage, keys);
-      }
-      return keys.Codes();
-    };
+    o.pilot = [&hands](Stage* stage) { return test::Pilot(stage, hands); };
     Script script{seed, std::vector<std::vector<uint8_t>>(static_cast<size_t>(frames))};
     return Run(script, o);
   }

@@ -2,8 +2,10 @@
 // with Hold, Let, LetAll and Held of the runtime's button numbers can carry its hands.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "game_types.h"
 #include "stage.h"
@@ -20,6 +22,28 @@ inline constexpr int64_t Right = 13;
 inline constexpr int64_t Up = 14;
 inline constexpr int64_t Down = 15;
 }  // namespace Btn
+
+// The pilot's hands on the keyboard: the buttons it holds, as the default keys' set-1 codes
+// (Z, X, C for buttons 0 to 2, the arrows for the directions).
+class KeyHands {
+ public:
+  void Hold(int64_t b) { held_[Index(b)] = true; }
+  void Let(int64_t b) { held_[Index(b)] = false; }
+  void LetAll() { held_ = {}; }
+  bool Held(int64_t b) const { return held_[Index(b)]; }
+  std::vector<uint8_t> Codes() const {
+    static constexpr uint8_t kCodes[] = {0x2C, 0x2D, 0x2E, 0xCB, 0xCD, 0xC8, 0xD0};
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < held_.size(); ++i) {
+      if (held_[i]) out.push_back(kCodes[i]);
+    }
+    return out;
+  }
+
+ private:
+  static size_t Index(int64_t b) { return b < 3 ? static_cast<size_t>(b) : static_cast<size_t>(b - 9); }
+  std::array<bool, 7> held_{};
+};
 
 // A player that fights the enemies of its own line: it turns to the nearest, walks up to
 // it, strikes and steps the combo while the window is open, and jumps back when too close.
@@ -97,6 +121,21 @@ void Fight(Stage& st, Pad& pad) {
     pad.Let(toward);
     pad.Hold(Btn::B0);
   }
+}
+
+// A pilot for a whole run: Z pressed and let go on the title, the stage fought. Returns the
+// keys of the frame; stage is null on the title.
+inline std::vector<uint8_t> Pilot(Stage* stage, KeyHands& hands) {
+  if (!stage) {
+    if (hands.Held(Btn::B0)) {
+      hands.LetAll();
+    } else {
+      hands.Hold(Btn::B0);
+    }
+  } else {
+    Fight(*stage, hands);
+  }
+  return hands.Codes();
 }
 
 }  // namespace varno::test

@@ -1,4 +1,5 @@
-// The built-in effects as the build made them, for benchmarks that write their own packs.
+// What the benchmarks share: the built-in effects as the build made them, for the packs the
+// benchmarks write, and strings of the runtime.
 #pragma once
 
 #include <fstream>
@@ -6,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "pack_writer.h"
+#include "quarlo/exports_decl.h"
 
 namespace quarlo::bench {
 
@@ -20,6 +24,16 @@ inline std::vector<pack::Resource> BuiltInEffects() {
     effects.push_back({pack::FromUtf8("Tavu/" + file), bytes.str()});
   }
   return effects;
+}
+
+// A string from the runtime's allocator, held by the caller (count 1).
+inline Str* MakeName(const std::u16string& name) {
+  auto* s = static_cast<Str*>(AllocMem(StrBytes(static_cast<int64_t>(name.size())), nullptr));
+  s->count = 1;
+  s->len = static_cast<int64_t>(name.size());
+  std::copy(name.begin(), name.end(), StrUnits(s));
+  StrUnits(s)[name.size()] = 0;
+  return s;
 }
 
 }  // namespace quarlo::bench
