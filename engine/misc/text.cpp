@@ -117,17 +117,19 @@ bool IsStrItem(int64_t itemSize) {
   return false;
 }
 
-// A new block holding a copy of the argument's items, count 0; a string when isStr.
-Array* CopyItems(const Array* array, int64_t itemSize, bool isStr, const char16_t* tag) {
+// A new block holding a copy of the argument's items, count 0, to be reordered in place (a
+// string when itemSize is that of one); size is set to the width of one item.
+Array* CopyToReorder(const Array* array, int64_t itemSize, const char16_t* tag, size_t& size) {
+  CheckArray(array);
   const auto n = static_cast<size_t>(array->len);
-  if (isStr) {
+  if (IsStrItem(itemSize)) {
+    size = sizeof(char16_t);
     const Str* s = reinterpret_cast<const Str*>(array);
     return reinterpret_cast<Array*>(NewStr(std::u16string_view(StrUnits(s), n), tag));
   }
+  size = static_cast<size_t>(itemSize);
   Array* out = NewArray(array->len, itemSize, tag);
-  if (n > 0) {
-    std::memcpy(ArrayItems<char>(out), ArrayItems<char>(array), n * static_cast<size_t>(itemSize));
-  }
+  if (n > 0) std::memcpy(ArrayItems<char>(out), ArrayItems<char>(array), n * size);
   return out;
 }
 
@@ -265,10 +267,8 @@ void Sort(quarlo::Array* array, int64_t itemSize, int64_t (*cmp)(const void* a, 
 
 quarlo::Array* Reverse(quarlo::Array* array, int64_t itemSize) {
   using namespace quarlo;
-  CheckArray(array);
-  const bool isStr = IsStrItem(itemSize);
-  const size_t size = isStr ? sizeof(char16_t) : static_cast<size_t>(itemSize);
-  Array* out = CopyItems(array, itemSize, isStr, u"Tavu@Reverse");
+  size_t size = 0;
+  Array* out = CopyToReorder(array, itemSize, u"Tavu@Reverse", size);
   const auto n = static_cast<uint64_t>(out->len);
   for (uint64_t i = 0; i < n / 2; ++i) SwapItems(ArrayItems<char>(out), size, i, n - 1 - i);
   return out;
@@ -276,10 +276,8 @@ quarlo::Array* Reverse(quarlo::Array* array, int64_t itemSize) {
 
 quarlo::Array* Shuffle(quarlo::Array* array, int64_t itemSize) {
   using namespace quarlo;
-  CheckArray(array);
-  const bool isStr = IsStrItem(itemSize);
-  const size_t size = isStr ? sizeof(char16_t) : static_cast<size_t>(itemSize);
-  Array* out = CopyItems(array, itemSize, isStr, u"Tavu@Shuffle");
+  size_t size = 0;
+  Array* out = CopyToReorder(array, itemSize, u"Tavu@Shuffle", size);
   const auto n = static_cast<uint64_t>(out->len);
   for (uint64_t i = 0; i + 1 < n; ++i) {
     const uint64_t k = i + NextRnd(SysRnd()) % (n - i);
