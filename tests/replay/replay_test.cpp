@@ -64,8 +64,16 @@ TEST(Replay, ANeverPlayedStageNeverClearsAndSavesNothing) {
   EXPECT_EQ(last.rndCalls, 120 + 2 * 20);  // the forest, then two draws a turn
   EXPECT_EQ(r.SaveFiles(), 0u);
   EXPECT_FALSE(last.enemies.empty());
-  // The player lands on its line and stands there.
+  // The player lands on its line and stands there; the rocks walk into it, knock it back
+  // and it blinks.
   EXPECT_EQ(last.playerState, PlayerState::Stand);
+  bool knocked = false, blinked = false;
+  for (const FrameTrace& f : r.frames) {
+    knocked = knocked || f.playerState == PlayerState::KnockBack;
+    blinked = blinked || !f.visible;
+  }
+  EXPECT_TRUE(knocked);
+  EXPECT_TRUE(blinked);
 }
 
 TEST(Replay, WalkingRightMovesThePlayerAlongItsLine) {
@@ -117,6 +125,38 @@ TEST(Replay, APilotClearsTheStageAndTheNextStageShowsTheHiscore) {
     if (cleared >= 0 && nextStage < 0 && f.scene == SceneId::Game) nextStage = static_cast<int64_t>(i);
   }
   ASSERT_GE(cleared, 0) << "the stage was never left";
+  // Every hit scores its step's hit score times the combo it makes, and takes its step's
+  // damage; the combo steps on to the second and third strike; rocks are hurt and break.
+  constexpr int64_t kHitScore[] = {10, 15, 40};
+  constexpr int64_t kDamage[] = {18, 12, 25};
+  bool thirdStep = false, hurt = false, died = false;
+  for (int64_t i = 1; i < cleared; ++i) {
+    const FrameTrace& a = r.frames[static_cast<size_t>(i - 1)];
+    const FrameTrace& b = r.frames[static_cast<size_t>(i)];
+    if (b.scene != SceneId::Game || a.scene != SceneId::Game) continue;
+    thirdStep = thirdStep || b.comboStep == 2;
+    if (b.score > a.score) {
+      const int64_t gained = b.score - a.score, hits = b.combo - a.combo;
+      ASSERT_GT(hits, 0) << "frame " << i;
+      int64_t expected = 0;
+      for (int64_t k = a.combo + 1; k <= b.combo; ++k) expected += kHitScore[b.comboStep] * k;
+      EXPECT_EQ(gained, expected) << "frame " << i;
+    }
+    for (const EnemyTrace& e : b.enemies) {
+      hurt = hurt || e.state == EnemyState::Hurt;
+      died = died || e.state == EnemyState::Die;
+      for (const EnemyTrace& before : a.enemies) {
+        if (before.slot != e.slot || e.hp >= before.hp || e.hp <= 0) continue;
+        const int64_t lost = before.hp - e.hp;
+        EXPECT_TRUE(lost == kDamage[0] || lost == kDamage[1] || lost == kDamage[2] ||
+                    lost % kDamage[b.comboStep] == 0)
+            << "frame " << i << " slot " << e.slot << " lost " << lost;
+      }
+    }
+  }
+  EXPECT_TRUE(thirdStep);
+  EXPECT_TRUE(hurt);
+  EXPECT_TRUE(died);
   ASSERT_GE(nextStage, 0) << "no second stage";
   const int64_t best = r.frames[static_cast<size_t>(cleared - 1)].score;
   EXPECT_GT(best, 0);

@@ -34,10 +34,11 @@ std::string FormatFrame(const FrameTrace& f) {
   if (f.scene == SceneId::Game) {
     std::snprintf(buf, sizeof buf,
                   " stage %" PRId64 " player %.3f,%.3f state %" PRId64 " line %" PRId64
-                  " dir %" PRId64 " score %" PRId64 " hiscore %" PRId64 " combo %" PRId64
-                  " turns %" PRId64,
+                  " dir %" PRId64 " step %" PRId64 " %s score %" PRId64 " hiscore %" PRId64
+                  " combo %" PRId64 " turns %" PRId64,
                   f.stageFrame, f.playerX, f.playerY, f.playerState, f.playerLine, f.playerDir,
-                  f.score, f.hiscore, f.combo, f.turnsLeft);
+                  f.comboStep, f.visible ? "shown" : "hidden", f.score, f.hiscore, f.combo,
+                  f.turnsLeft);
     line += buf;
     for (const EnemyTrace& e : f.enemies) {
       std::snprintf(buf, sizeof buf,
@@ -128,6 +129,8 @@ class Watch final : public SceneWatch {
     f.playerState = p.GetState();
     f.playerLine = p.GetLine();
     f.playerDir = p.GetDir();
+    f.comboStep = p.ComboStep();
+    f.visible = p.Visible();
     run->stage = &stage;
     f.score = stage.GetScore().GetScore();
     f.hiscore = stage.GetScore().GetHiscore();

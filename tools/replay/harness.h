@@ -29,6 +29,8 @@ struct FrameTrace {
   int64_t stageFrame = 0;
   double playerX = 0, playerY = 0;
   int64_t playerState = 0, playerLine = 0, playerDir = 0;
+  int64_t comboStep = 0;  // the step of the three-step combo the fighter is in
+  bool visible = true;    // false while it blinks after a knock-back
   int64_t score = 0, hiscore = 0, combo = 0, turnsLeft = 0;
   std::vector<EnemyTrace> enemies;  // live slots only
   int64_t rndCalls = 0;             // draws from the runtime's generator so far
