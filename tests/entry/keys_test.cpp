@@ -19,9 +19,8 @@ using namespace xtest;
 TEST(Keys, KeysSentToTheWindowReachPadZero) {
   if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
   XServer server;
-  ASSERT_FALSE(server.display().empty());
-  Display* d = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (d = XOpenDisplay(server.display().c_str())) != nullptr; }));
+  Display* d = server.Connect();
+  ASSERT_NE(d, nullptr) << "the X server does not answer";
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
 

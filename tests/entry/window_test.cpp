@@ -43,9 +43,8 @@ size_t Colours(Display* d, Window w, int width, int height) {
 TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
   if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
   XServer server;
-  ASSERT_FALSE(server.display().empty());
-  Display* d = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (d = XOpenDisplay(server.display().c_str())) != nullptr; }));
+  Display* d = server.Connect();
+  ASSERT_NE(d, nullptr) << "the X server does not answer";
 
   Child game(Spawn({VARNO_PROGRAM}, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11"}));
   ASSERT_GT(game.pid(), 0);

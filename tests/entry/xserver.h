@@ -56,6 +56,38 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
 class XServer {
  public:
   XServer() {
+    Start();
+    IgnoreErrors();
+  }
+  ~XServer() { Stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // A connection to the server. One that does not answer is started again, at most twice:
+  // on a busy machine a server now and then never takes connections.
+  Display* Connect() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Display* d = nullptr;
+      if (!display_.empty() &&
+          WaitFor([&] { return (d = XOpenDisplay(display_.c_str())) != nullptr; }, 10s)) {
+        return d;
+      }
+      Stop();
+      Start();
+    }
+    return nullptr;
+  }
+  const std::string& display() const { return display_; }
+
+  // A window that went away while the test looked at it is an answer, not a reason for
+  // Xlib to end the test process.
+  static void IgnoreErrors() {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+
+ private:
+  void Start() {
+    display_.clear();
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -73,22 +105,15 @@ class XServer {
     ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
     close(fds[0]);
     if (n > 0) display_ = ":" + std::string(buf, strcspn(buf, "\n"));
-    IgnoreErrors();
   }
-  // A window that went away while the test looked at it is an answer, not a reason for
-  // Xlib to end the test process.
-  static void IgnoreErrors() {
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  }
-  ~XServer() {
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  const std::string& display() const { return display_; }
 
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
