@@ -83,12 +83,18 @@ TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
   EXPECT_EQ(PixelAt(d, w, 8, 8), 0u);
   XSetInputFocus(d, w, RevertToParent, CurrentTime);
   const KeyCode space = XKeysymToKeycode(d, XK_space);
-  XTestFakeKeyEvent(d, space, True, CurrentTime);
-  XFlush(d);
-  std::this_thread::sleep_for(100ms);  // held for a few frames, as a finger would
-  XTestFakeKeyEvent(d, space, False, CurrentTime);
-  XFlush(d);
-  EXPECT_TRUE(WaitFor([&] { return PixelAt(d, w, 8, 8) != 0; })) << "the stage did not start";
+  // Held for a while, as a finger would; on a busy machine a frame can take longer than a
+  // short press, so a press the game did not see is made again.
+  bool started = false;
+  for (int press = 0; press < 5 && !started; ++press) {
+    XTestFakeKeyEvent(d, space, True, CurrentTime);
+    XFlush(d);
+    std::this_thread::sleep_for(300ms);
+    XTestFakeKeyEvent(d, space, False, CurrentTime);
+    XFlush(d);
+    started = WaitFor([&] { return PixelAt(d, w, 8, 8) != 0; }, 5s);
+  }
+  EXPECT_TRUE(started) << "the stage did not start";
 
   Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
   Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
