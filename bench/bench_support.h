@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "pack_writer.h"
+#include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 
 namespace quarlo::bench {
@@ -35,5 +36,26 @@ inline Str* MakeName(const std::u16string& name) {
   StrUnits(s)[name.size()] = 0;
   return s;
 }
+
+// The runtime started in release mode as if its program lay in dir (whose Data/Res.lmd the
+// benchmark wrote with key), shut down again at the end of the scope.
+class StartedRuntime {
+ public:
+  StartedRuntime(const std::string& dir, int64_t key) : title_(MakeName(u"bench")) {
+    platform::SetProgramDir(dir);
+    InitParam param{key, 1, nullptr, nullptr, &errCell_, title_};
+    Init(&param);
+  }
+  ~StartedRuntime() {
+    Free();
+    FreeMem(title_);
+  }
+  StartedRuntime(const StartedRuntime&) = delete;
+  StartedRuntime& operator=(const StartedRuntime&) = delete;
+
+ private:
+  int64_t errCell_ = 0;
+  Str* title_;
+};
 
 }  // namespace quarlo::bench

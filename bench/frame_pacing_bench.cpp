@@ -15,7 +15,6 @@
 
 #include "bench_support.h"
 #include "pack_writer.h"
-#include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 
 int main(int argc, char** argv) {
@@ -27,23 +26,19 @@ int main(int argc, char** argv) {
   std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, quarlo::bench::BuiltInEffects());
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  quarlo::platform::SetProgramDir(dir);
-  int64_t errCell = 0;
-  quarlo::Str* title = quarlo::bench::MakeName(u"bench");
-  quarlo::InitParam param{kKey, 1, nullptr, nullptr, &errCell, title};
-  Init(&param);
-
   std::vector<double> ms;
-  auto last = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) {
-    Act();
-    const auto now = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-    last = now;
+  double fps = 0;
+  {
+    quarlo::bench::StartedRuntime runtime(dir, kKey);
+    auto last = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+      Act();
+      const auto now = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+    }
+    fps = GetFPS() * 60.0;
   }
-  const double fps = GetFPS() * 60.0;
-  Free();
-  FreeMem(title);
   std::filesystem::remove_all(dir);
 
   ms.erase(ms.begin());  // the first frame starts from Init, not from a frame

@@ -13,7 +13,6 @@
 
 #include "bench_support.h"
 #include "pack_writer.h"
-#include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 
 namespace {
@@ -54,21 +53,15 @@ int main(int argc, char** argv) {
   std::ofstream(dir + "/big.bin", std::ios::binary) << bytes;
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  quarlo::platform::SetProgramDir(dir);
-  int64_t errCell = 0;
-  quarlo::Str* title = quarlo::bench::MakeName(u"bench");
-  quarlo::InitParam param{kKey, 1, nullptr, nullptr, &errCell, title};
-  Init(&param);
-
-  quarlo::Str* name = quarlo::bench::MakeName(u"big.bin");
-  const double pack = BestMs([&] { return ReadPackAll(name); });
-  const double file = BestMs([&] { return ReadFileAll(name); });
-  std::printf("%zu MiB: pack %.3f ms, plain file %.3f ms, pack / file = %.2f\n", megabytes, pack,
-              file, pack / file);
-
-  Free();
-  FreeMem(name);
-  FreeMem(title);
+  {
+    quarlo::bench::StartedRuntime runtime(dir, kKey);
+    quarlo::Str* name = quarlo::bench::MakeName(u"big.bin");
+    const double pack = BestMs([&] { return ReadPackAll(name); });
+    const double file = BestMs([&] { return ReadFileAll(name); });
+    std::printf("%zu MiB: pack %.3f ms, plain file %.3f ms, pack / file = %.2f\n", megabytes,
+                pack, file, pack / file);
+    FreeMem(name);
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

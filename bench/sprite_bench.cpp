@@ -23,7 +23,6 @@
 
 #include "bench_support.h"
 #include "pack_writer.h"
-#include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 
 namespace {
@@ -117,11 +116,7 @@ int MaxSprites(const std::function<void(int)>& frame, double& emptyMs) {
 }
 
 int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, double& emptyMs) {
-  quarlo::platform::SetProgramDir(dir);
-  int64_t errCell = 0;
-  quarlo::Str* title = quarlo::bench::MakeName(u"bench");
-  quarlo::InitParam param{kKey, 1, nullptr, nullptr, &errCell, title};
-  Init(&param);
+  quarlo::bench::StartedRuntime runtime(dir, kKey);
   quarlo::Str* name = quarlo::bench::MakeName(u"sprite.lmtex");
   quarlo::Tex* tex = LoadTex(nullptr, name);
   // Flip presents and Clear starts the next frame, as Act does; glFinish makes the frame's
@@ -138,8 +133,6 @@ int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, dou
   reinterpret_cast<quarlo::ObjectHeader*>(tex)->dtor(tex);
   FreeMem(tex);
   FreeMem(name);
-  Free();
-  FreeMem(title);
   return result;
 }
 
