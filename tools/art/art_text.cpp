@@ -107,6 +107,38 @@ void Compose(Canvas& c, const Mask& text, float outline, Col ink, V2 shadowOff, 
   }
 }
 
+// A sword from its pommel a to its tip b, with the guard at guardAt along it: the blade lit
+// on one side, a leather grip, a gold guard and pommel, all outlined. Sizes are half widths.
+struct SwordShape {
+  float guardAt, bladeHalf, tipLen, gripHalf, guardHalf, guardThick, guardLight, pommel;
+};
+void DrawSword(Canvas& c, int w, int h, V2 a, V2 b, const SwordShape& k, float outline) {
+  V2 d = (b - a) * (1.0f / std::sqrt((b - a).x * (b - a).x + (b - a).y * (b - a).y));
+  V2 n{-d.y, d.x};
+  V2 guard = a + d * k.guardAt;
+  c.FillOutlined(0, 0, w, h,
+                 [&](V2 p) {
+                   return SdPolygon(p, {guard + n * k.bladeHalf, b - d * k.tipLen + n * (k.bladeHalf - 1),
+                                        b, b - d * k.tipLen - n * (k.bladeHalf - 1),
+                                        guard - n * k.bladeHalf});
+                 },
+                 [&](V2 p, float) {
+                   float side = (p - a).x * n.x + (p - a).y * n.y;
+                   return side < 0 ? Rgb(0xF4F8FF) : Rgb(0xB8C6DA);
+                 },
+                 kInk, outline);
+  c.FillOutlined(0, 0, w, h, [&](V2 p) { return SdSegment(p, a, guard, k.gripHalf, k.gripHalf); },
+                 Solid(Rgb(0x5A3524)), kInk, outline);
+  c.FillOutlined(0, 0, w, h,
+                 [&](V2 p) {
+                   return SdSegment(p, guard + n * k.guardHalf, guard - n * k.guardHalf,
+                                    k.guardThick, k.guardThick);
+                 },
+                 Lit(Rgb(0xE8B84A), guard, k.guardLight), kInk, outline);
+  c.FillOutlined(0, 0, w, h, [&](V2 p) { return SdCircle(p, a, k.pommel); },
+                 Lit(Rgb(0xE8B84A), a, k.pommel), kInk, outline);
+}
+
 }  // namespace
 
 void DrawFont(Canvas& c) {
@@ -142,28 +174,7 @@ void DrawTitle(Canvas& c) {
            return col;
          });
   // A sword lying across behind the letters.
-  {
-    V2 a{40, 128}, b{560, 52};
-    V2 d = (b - a) * (1.0f / std::sqrt((b - a).x * (b - a).x + (b - a).y * (b - a).y));
-    V2 n{-d.y, d.x};
-    V2 guard = a + d * 70;
-    c.FillOutlined(0, 0, 600, 160,
-                   [&](V2 p) {
-                     return SdPolygon(p, {guard + n * 8, b - d * 22 + n * 7, b, b - d * 22 - n * 7,
-                                          guard - n * 8});
-                   },
-                   [&](V2 p, float) {
-                     float side = (p - a).x * n.x + (p - a).y * n.y;
-                     return side < 0 ? Rgb(0xF4F8FF) : Rgb(0xB8C6DA);
-                   },
-                   kInk, 3);
-    c.FillOutlined(0, 0, 600, 160, [&](V2 p) { return SdSegment(p, a, guard, 5, 5); },
-                   Solid(Rgb(0x5A3524)), kInk, 3);
-    c.FillOutlined(0, 0, 600, 160, [&](V2 p) { return SdSegment(p, guard + n * 22, guard - n * 22, 6, 6); },
-                   Lit(Rgb(0xE8B84A), guard, 20), kInk, 3);
-    c.FillOutlined(0, 0, 600, 160, [&](V2 p) { return SdCircle(p, a, 9); },
-                   Lit(Rgb(0xE8B84A), a, 9), kInk, 3);
-  }
+  DrawSword(c, 600, 160, {40, 128}, {560, 52}, {70, 8, 22, 5, 22, 6, 20, 9}, 3);
   c.ResetClip();
   // The name.
   Face face(gBoldFontPath);
@@ -196,26 +207,7 @@ void DrawIcon(Canvas& c) {
            float t = Clamp01((p.y - 30) / 200);
            return Mix(Rgb(0x4A9BE8), Rgb(0x1E4F96), t);
          });
-  V2 a{62, 194}, b{204, 52};
-  V2 d = (b - a) * (1.0f / std::sqrt((b - a).x * (b - a).x + (b - a).y * (b - a).y));
-  V2 n{-d.y, d.x};
-  V2 guard = a + d * 40;
-  c.FillOutlined(0, 0, 256, 256,
-                 [&](V2 p) {
-                   return SdPolygon(p, {guard + n * 13, b - d * 30 + n * 12, b, b - d * 30 - n * 12,
-                                        guard - n * 13});
-                 },
-                 [&](V2 p, float) {
-                   float side = (p - a).x * n.x + (p - a).y * n.y;
-                   return side < 0 ? Rgb(0xF4F8FF) : Rgb(0xB8C6DA);
-                 },
-                 kInk, ow);
-  c.FillOutlined(0, 0, 256, 256, [&](V2 p) { return SdSegment(p, a, guard, 9, 9); },
-                 Solid(Rgb(0x5A3524)), kInk, ow);
-  c.FillOutlined(0, 0, 256, 256, [&](V2 p) { return SdSegment(p, guard + n * 34, guard - n * 34, 10, 10); },
-                 Lit(Rgb(0xE8B84A), guard, 30), kInk, ow);
-  c.FillOutlined(0, 0, 256, 256, [&](V2 p) { return SdCircle(p, a, 14); },
-                 Lit(Rgb(0xE8B84A), a, 14), kInk, ow);
+  DrawSword(c, 256, 256, {62, 194}, {204, 52}, {40, 13, 30, 9, 34, 10, 30, 14}, ow);
 }
 
 }  // namespace art
