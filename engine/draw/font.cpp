@@ -125,9 +125,12 @@ Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text,
   tex->texture = nullptr;
   tex->view = nullptr;
 
-  // The baseline's row; a face without units (a bitmap font's) puts it at the top.
-  const int64_t ascender = face->ascender, unitsPerEm = face->units_per_EM;
-  const int64_t base = unitsPerEm ? face->size->metrics.y_ppem * ascender / unitsPerEm + 1 : 1;
+  // The baseline's row. A bitmap font has no font units (units_per_EM 0, which must not
+  // divide): its strike's ascender in whole pixels stands in for the same measure.
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  const int64_t unitsPerEm = face->units_per_EM;
+  const int64_t base = (unitsPerEm ? metrics.y_ppem * int64_t{face->ascender} / unitsPerEm
+                                   : int64_t{metrics.ascender} / 64) + 1;
 
   // Measure. A spacing past the largest side is as good as any larger one, and the sums
   // stop growing once a side passes it, so nothing can overflow.

@@ -339,6 +339,45 @@ TEST_F(Fonts, AGlyphFreeTypeCannotLoadTakesNoRoom) {
   EXPECT_EQ(GetTexW(Make(broken.get(), 30, u"B", 2).get()), 0);
 }
 
+// A bitmap font: one glyph "A" of 1 bit a texel, 8 wide and 3 rows tall, 7 pixels of ascent.
+// It has no font units, so the baseline comes from the strike's ascent.
+const char kBitmapFont[] = R"(STARTFONT 2.1
+FONT -test-tiny-medium-r-normal--8-80-75-75-c-80-iso10646-1
+SIZE 8 75 75
+FONTBOUNDINGBOX 8 8 0 -1
+STARTPROPERTIES 2
+FONT_ASCENT 7
+FONT_DESCENT 1
+ENDPROPERTIES
+CHARS 1
+STARTCHAR A
+ENCODING 65
+SWIDTH 500 0
+DWIDTH 8 0
+BBX 8 3 0 2
+BITMAP
+FF
+81
+C3
+ENDCHAR
+ENDFONT
+)";
+
+TEST_F(Fonts, ABitmapFontsOneBitGlyphsAreFullyCovered) {
+  WriteFile(rt / "Res/tiny.bdf", kBitmapFont);
+  FontRef font = Load("tiny.bdf");
+  TexRef t = Make(font.get(), 8, u"A", 1);
+  // Baseline row 8; the glyph's top 5 rows above it: rows 3 to 5, columns 1 to 8.
+  Strip want{10, 6, std::vector<uint8_t>(60, 0)};
+  const char* rows[] = {"11111111", "10000001", "11000011"};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 8; ++c) want.alpha[static_cast<size_t>((3 + r) * 10 + 1 + c)] = rows[r][c] == '1' ? 255 : 0;
+  }
+  EXPECT_EQ(GetTexW(t.get()), 10);
+  EXPECT_EQ(GetTexH(t.get()), 6);
+  ExpectTexels(t.get(), want);
+}
+
 TEST_F(Fonts, TheObjectsCarryTheCallersTypeAndTheirReleases) {
   const TypeInfo type{0};
   TestStr name(u"DejaVuSans.ttf"), text(u"Hi");
