@@ -39,21 +39,13 @@ uint8_t Coverage(const FT_Bitmap& b, unsigned row, unsigned col) {
   }
 }
 
-// Objects under construction: a failing call leaves neither behind.
+// A font being made: a failing load leaves nothing behind.
 struct MakingFont {
   Font* font;
   ~MakingFont() {
     if (!font) return;
     ReleaseFont(font);
     FreeBlock(font);
-  }
-};
-struct MakingTex {
-  Tex* tex;
-  ~MakingTex() {
-    if (!tex) return;
-    ReleaseTex(tex);
-    FreeBlock(tex);
   }
 };
 
@@ -118,12 +110,8 @@ Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text,
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::min(pixelSize, kMaxPixelSize)));
   }
 
-  MakingTex making{static_cast<Tex*>(AllocTagged(sizeof(Tex), u"Draw@MakeTex"))};
-  Tex* tex = making.tex;
-  InitLibHeader(&tex->header, type, &ReleaseTex);
-  tex->texW = tex->texH = tex->imgW = tex->imgH = 0;
-  tex->texture = nullptr;
-  tex->view = nullptr;
+  MakingTex making(type, u"Draw@MakeTex");
+  Tex* tex = making.get();
 
   // The baseline's row. A bitmap font has no font units (units_per_EM 0, which must not
   // divide): its strike's ascender in whole pixels stands in for the same measure.
@@ -188,8 +176,7 @@ Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text,
   tex->view = d.CreateShaderResourceView(tex->texture);
   if (!tex->view) ThrowErr(ErrCode::Limit);
 
-  making.tex = nullptr;
-  return tex;
+  return making.Done();
 }
 
 }  // extern "C"

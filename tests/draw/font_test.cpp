@@ -16,14 +16,7 @@ const std::string kFontName = "DejaVuSans.ttf";
 const std::string kBuiltFont = VARNO_BIN_DIR "/Res/" + kFontName;
 const std::string kLeakMark = "メモリリークを検出";
 
-struct DropFont {
-  void operator()(Font* f) const {
-    if (!f) return;
-    f->header.dtor(f);
-    FreeMem(f);
-  }
-};
-using FontRef = std::unique_ptr<Font, DropFont>;
+using FontRef = std::unique_ptr<Font, DropObject>;
 
 // The same font opened by a FreeType of the test's own: what each glyph renders to.
 class Reference {
