@@ -221,6 +221,16 @@ TEST_F(Fonts, GlyphsShareOneBaseline) {
   ExpectTexels(t.get(), s);
 }
 
+TEST_F(Fonts, GlyphRowsAboveTheFirstRowAreCutOff) {
+  FontRef font = Load();
+  const std::u16string tall = u"\u1EAA";  // A with circumflex and tilde, stacked above the ascent
+  const Reference::Glyph g = ref.Render(tall[0], 30);
+  ASSERT_LT(ref.Base(30) - g.top, 0);
+  TexRef t = Make(font.get(), 30, tall, 1);
+  EXPECT_EQ(GetTexH(t.get()), ref.Base(30) - g.top + g.rows);
+  ExpectTexels(t.get(), Expected(ref, 30, tall, 1));
+}
+
 TEST_F(Fonts, TwoSizesGiveTwoHeightsAndTheLastSizeStays) {
   FontRef font = Load();
   TexRef small = Make(font.get(), 16, u"Ag", 0);
