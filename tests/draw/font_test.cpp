@@ -171,6 +171,7 @@ TEST_F(Fonts, TheStripIsFreeTypesGlyphsSideBySide) {
   } cases[] = {
       {32, u"AgW", 2}, {32, u"AgW", 0}, {13, u"Hi, there!", 1}, {48, u"Qj", 5},
       {20, u"ÄÉ×ж", 3}, {1, u"abc", 1}, {40, u"\u3042", 0},
+      {24, u"a\U0001D11Eb", 1},  // each half of a surrogate pair is a character of its own
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << ", spacing " << c.spacing);
@@ -239,6 +240,10 @@ TEST_F(Fonts, TwoSizesGiveTwoHeightsAndTheLastSizeStays) {
   EXPECT_EQ(GetTexH(large.get()), Expected(ref, 48, u"Ag", 0).h);
   EXPECT_GT(GetTexH(large.get()), 2 * GetTexH(small.get()));
   EXPECT_EQ(font->face->size->metrics.y_ppem, 48);
+  // A size past FreeType's range is taken as its largest, never wrapped to a small one.
+  TestStr a(u"A");
+  Catch([&] { TexRef(MakeFontTex(font.get(), nullptr, (int64_t{1} << 32) + 20, a, 0)); });
+  EXPECT_EQ(font->face->size->metrics.y_ppem, 0xFFFF);
 }
 
 TEST_F(Fonts, ExactlyTheLargestWidthIsMadeAndOneMoreIsRefused) {
@@ -454,7 +459,7 @@ TEST(FontPack, TheBuildsPackCarriesTheFont) {
 }
 
 // The device piece the strips are written through.
-TEST(DynamicTexture, MapsOnlyDynamicTexturesOnceAtATimeWithAPaddedPitch) {
+TEST(DynamicTexture, MapsOnlyDynamicTexturesOnceAtATime) {
   Runtime rt;
   namespace gpu = platform::gpu;
   gpu::Device& d = *Gfx().device;
@@ -464,6 +469,7 @@ TEST(DynamicTexture, MapsOnlyDynamicTexturesOnceAtATimeWithAPaddedPitch) {
   gpu::MappedTexture m;
   ASSERT_TRUE(d.Map(t, &m));
   EXPECT_GE(m.rowPitch, 3u * 4);
+  EXPECT_EQ(m.rowPitch % 4, 0u);
   EXPECT_FALSE(d.Map(t, &m));
   d.Unmap(t);
   EXPECT_TRUE(d.Map(t, &m));
