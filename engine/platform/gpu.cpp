@@ -199,6 +199,11 @@ Texture* Device::CreateTexture2D(const TextureDesc& desc, const void* initial, u
   const uint32_t w = desc.width, h = desc.height;
   if (w == 0 || h == 0 || desc.samples == 0 || desc.quality != 0 || desc.bind == 0) return nullptr;
   if (w > 16384 || h > 16384) return nullptr;
+  // Dynamic textures are the processor's to fill: plain RGBA, sampled, never drawn into.
+  if (desc.usage == Usage::Dynamic &&
+      (desc.format != Format::Rgba8 || desc.samples != 1 || desc.bind != kBindShaderResource)) {
+    return nullptr;
+  }
   const bool target = desc.bind & kBindRenderTarget, sampled = desc.bind & kBindShaderResource;
   const bool depth = desc.bind & kBindDepthStencil;
   DrainErrors();

@@ -14,7 +14,6 @@ namespace quarlo::test {
 namespace {
 
 const std::set<std::string> kStillPlaceholders = {
-    "LoadFont", "MakeFontTex",
     "LoadObj", "DrawObj", "MoveObjReset", "MoveObjScale", "MoveObjRotX", "MoveObjRotY",
     "MoveObjRotZ", "MoveObjTrans", "MoveObjSRT", "MoveObjTransLook", "MoveObjTransLookFix",
     "MoveObjTransLookCamera", "MoveObjTransLookCameraFix", "SetCamera", "SetProj", "SetAmbLight",
