@@ -15,10 +15,6 @@ namespace {
 
 const std::set<std::string> kStillPlaceholders = {
     "LoadFont", "MakeFontTex",
-    "LoadObj", "DrawObj", "MoveObjReset", "MoveObjScale", "MoveObjRotX", "MoveObjRotY",
-    "MoveObjRotZ", "MoveObjTrans", "MoveObjSRT", "MoveObjTransLook", "MoveObjTransLookFix",
-    "MoveObjTransLookCamera", "MoveObjTransLookCameraFix", "SetCamera", "SetProj", "SetAmbLight",
-    "SetDirLight", "SetLight", "UnsetLight",
     "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
     "LenSnd", "GetMasterVolume", "SetMasterVolume",
     "PlayBGM", "PlayBGMFade", "PlayBGMCross", "StopBGMFade",
