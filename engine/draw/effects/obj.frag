@@ -7,7 +7,7 @@
 //         + sum of colour_i * max(n . l_i, 0) * (1 - d_i / w_i)  each point light, fading to
 //                                                             nothing at its reach w (w <= 0: off)
 //   colour = texture1 * texture2 * light, alpha texture1.a * texture2.a
-// A texture never given samples white, so a mesh without textures shows its light alone.
+// A texture variable without a view samples white: a mesh without textures shows its light.
 uniform vec4 eyePos;
 uniform vec4 ambColor1;
 uniform vec4 ambColor2;
