@@ -86,7 +86,8 @@ void ReadJoints(MeshReader& in, Obj& obj) {
   if (jointNum < kMinJoints || jointNum > kMaxJoints) in.Refuse();
   in.CheckCount(jointNum, kFieldBytes);
   obj.jointNum = jointNum;
-  obj.joints = static_cast<ObjJoint*>(AllocTagged(static_cast<uint64_t>(jointNum) * sizeof(ObjJoint), nullptr));
+  obj.joints = static_cast<ObjJoint*>(
+      AllocTagged(static_cast<uint64_t>(jointNum) * sizeof(ObjJoint), nullptr));
   for (int64_t j = 0; j < jointNum; ++j) {
     obj.joints[j] = {j, nullptr};
     // A parent comes before its child, so the hierarchy has no cycles.

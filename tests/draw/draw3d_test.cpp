@@ -36,7 +36,9 @@ void ExpectMatrix(const double* got, const std::vector<double>& want) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], want[static_cast<size_t>(i)]) << "element " << i;
 }
 
-bool SameMatrix(const double* a, const double* b) { return std::memcmp(a, b, 16 * sizeof(double)) == 0; }
+bool SameMatrix(const double* a, const double* b) {
+  return std::memcmp(a, b, 16 * sizeof(double)) == 0;
+}
 
 const std::vector<double> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

@@ -130,7 +130,8 @@ inline MeshElement Cube(double half) {
         m.uv[1] = (t + 1) / 2;
         return m;
       };
-      static constexpr double kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+      static constexpr double kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1},
+                                                {-1, -1}, {1, 1},  {-1, 1}};
       for (const auto& c : kCorners) e.vertices.push_back(v(c[0], c[1]));
     }
   }
