@@ -85,6 +85,7 @@ struct Device::Impl {
   GLuint drawFbo = 0;  // the bound render targets
   GLuint readFbo = 0;  // source of resolves and read-backs
   GLuint auxFbo = 0;   // destination of resolves, and clears of views not bound
+  GLuint white = 0;    // one white texel: what a texture variable without a view samples
   std::string lastError;
 
   // What is bound, each with a reference.

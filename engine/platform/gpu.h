@@ -257,7 +257,8 @@ class SwapChain : public Object {
   virtual bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) = 0;
 };
 
-// Effects: techniques of passes, and variables by index.
+// Effects: techniques of passes, and variables by index. A texture variable without a view
+// samples white, the neutral colour to multiply with.
 class EffectVariable {
  public:
   virtual ~EffectVariable() = default;

@@ -14,10 +14,6 @@ namespace quarlo::test {
 namespace {
 
 const std::set<std::string> kStillPlaceholders = {
-    "LoadObj", "DrawObj", "MoveObjReset", "MoveObjScale", "MoveObjRotX", "MoveObjRotY",
-    "MoveObjRotZ", "MoveObjTrans", "MoveObjSRT", "MoveObjTransLook", "MoveObjTransLookFix",
-    "MoveObjTransLookCamera", "MoveObjTransLookCameraFix", "SetCamera", "SetProj", "SetAmbLight",
-    "SetDirLight", "SetLight", "UnsetLight",
     "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
     "LenSnd", "GetMasterVolume", "SetMasterVolume",
     "PlayBGM", "PlayBGMFade", "PlayBGMCross", "StopBGMFade",
