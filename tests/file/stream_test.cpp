@@ -169,6 +169,27 @@ class FileStream : public testing::Test {
   Runtime rt;
 };
 
+TEST_F(FileStream, ShortWritesRaise3005WithThePath) {
+  StreamRef w = Open("full.bin", StreamMode::Write);
+  ASSERT_TRUE(w);
+  TestArray first = TestArray::Bytes(std::string(600, 'a'));
+  TestArray second = TestArray::Bytes(std::string(600, 'b'));
+  TestStr text(u"more");
+  std::optional<Raised> raised, textRaised;
+  {
+    ScopedFileSizeLimit limit(1000);
+    WriteStream(w.get(), first);
+    raised = Catch([&] { WriteStream(w.get(), second); });
+    textRaised = Catch([&] { WriteStreamStr(w.get(), text); });
+  }
+  for (const auto& r : {raised, textRaised}) {
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, ErrCode::NoFile);
+    EXPECT_EQ(r->text, u"full.bin");
+  }
+  EXPECT_RAISES(ErrCode::BadArg, WriteStream(w.get(), nullptr));
+}
+
 TEST_F(FileStream, WriteThenReadBack) {
   {
     StreamRef w = Open("f.bin", StreamMode::Write);
