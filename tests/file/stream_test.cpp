@@ -106,9 +106,9 @@ TEST(PackStream, RefusalsLeaveThePositionWhereItWas) {
       {1, SeekOrigin::End},         {-11, SeekOrigin::End},      {-1, SeekOrigin::Begin},
       {11, SeekOrigin::Begin},      {8, SeekOrigin::Cur},        {-4, SeekOrigin::Cur},
       {INT64_MAX, SeekOrigin::Cur}, {INT64_MIN, SeekOrigin::Cur}};
-  for (auto [offset, origin] : outside) {
-    SCOPED_TRACE(testing::Message() << offset << " from " << origin);
-    EXPECT_RAISES(ErrCode::BadArg, SeekStream(s.get(), offset, origin));
+  for (const auto& seek : outside) {
+    SCOPED_TRACE(testing::Message() << seek.first << " from " << seek.second);
+    EXPECT_RAISES(ErrCode::BadArg, SeekStream(s.get(), seek.first, seek.second));
     EXPECT_EQ(TellStream(s.get()), 3);
   }
   EXPECT_EQ(Take(ReadStream(s.get(), 7)), "3456789");
