@@ -14,7 +14,7 @@ root=$PWD
 
 # Headless, and one rendering thread per target: the targets run side by side. The drivers'
 # own code trips the mismatch and leak checks; a huge request of a reader gets null, as
-# the plain allocator would give it, and is answered with error 2000.
+# the plain allocator would give it, and is answered with error 1001.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-alloc_dealloc_mismatch=0:detect_leaks=0:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
