@@ -9,7 +9,6 @@
   QUARLO_EXPORTS_FONT(X)              \
   QUARLO_EXPORTS_MESH(X)              \
   QUARLO_EXPORTS_3D(X)                \
-  QUARLO_EXPORTS_SOUND(X)             \
   QUARLO_EXPORTS_MUSIC(X)             \
   QUARLO_EXPORTS_MUSIC_FADEOUT(X)
 
