@@ -56,6 +56,7 @@ bool SetFrequency(Buffer* b, uint32_t hz);
 int32_t GetVolume(const Buffer* b);
 int32_t GetPan(const Buffer* b);
 uint32_t GetFrequency(const Buffer* b);
+uint32_t GetSize(const Buffer* b);  // in bytes
 
 // The play cursor in bytes; setting it keeps it inside the buffer and on a frame start.
 bool SetCurrentPosition(Buffer* b, uint32_t bytes);

@@ -150,6 +150,11 @@ uint32_t GetFrequency(const Buffer* b) {
   return b->freq;
 }
 
+uint32_t GetSize(const Buffer* b) {
+  std::lock_guard<std::mutex> hold(mixLock);
+  return b->Bytes();
+}
+
 bool SetCurrentPosition(Buffer* b, uint32_t bytes) {
   std::lock_guard<std::mutex> hold(mixLock);
   if (bytes >= b->Bytes()) return false;
