@@ -38,11 +38,7 @@ TEST(LoadSnd, MissingAndForeignFilesGive1000WithTheName) {
   WriteFile(rt / "Res/empty.ogg", "");
   WriteFile(rt / "Res/dds.ogg", "DDS " + std::string(200, '\0'));
   for (const char16_t* name : {u"missing.ogg", u"text.ogg", u"empty.ogg", u"dds.ogg"}) {
-    TestStr s(name);
-    auto raised = Catch([&] { LoadSnd(nullptr, s); });
-    ASSERT_TRUE(raised.has_value());
-    EXPECT_EQ(raised->code, ErrCode::BadArg);
-    EXPECT_EQ(raised->text, std::u16string(name));
+    ExpectLoadRefused(name, ErrCode::BadArg);
   }
 }
 

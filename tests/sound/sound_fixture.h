@@ -46,6 +46,16 @@ inline SndRef LoadTestSnd(Runtime& rt, const std::string& name) {
   return SndRef(LoadSnd(nullptr, s));
 }
 
+// Loading name raises code with the name as its text.
+inline void ExpectLoadRefused(const char16_t* name, int64_t code) {
+  SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+  TestStr s(name);
+  auto raised = Catch([&] { LoadSnd(nullptr, s); });
+  ASSERT_TRUE(raised.has_value());
+  EXPECT_EQ(raised->code, code);
+  EXPECT_EQ(raised->text, std::u16string(name));
+}
+
 // Polls cond every 10 ms for up to a minute; true once it holds.
 template <typename F>
 bool WaitFor(F cond) {

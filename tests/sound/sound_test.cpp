@@ -109,11 +109,7 @@ TEST(LoadSnd, TheNameMustEndInLowerCaseOgg) {
   SndRef s(LoadSnd(nullptr, good));
   EXPECT_NEAR(LenSnd(s.get()), 2.0, 1e-9);
   for (const char16_t* name : {u".ogg", u"a.OGG", u"a.wav", u"ogg", u"a.ogg.wav"}) {
-    TestStr bad(name);
-    auto raised = Catch([&] { LoadSnd(nullptr, bad); });
-    ASSERT_TRUE(raised.has_value());
-    EXPECT_EQ(raised->code, ErrCode::BadArg);
-    EXPECT_EQ(raised->text, std::u16string(name));
+    ExpectLoadRefused(name, ErrCode::BadArg);
   }
 }
 
@@ -183,11 +179,7 @@ TEST(LoadSnd, SoundsTheDeviceCannotTakeGive1001WithTheName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(rt / "Res/x.ogg", c.bytes);
-    TestStr name(u"x.ogg");
-    auto raised = Catch([&] { LoadSnd(nullptr, name); });
-    ASSERT_TRUE(raised.has_value());
-    EXPECT_EQ(raised->code, ErrCode::Limit);
-    EXPECT_EQ(raised->text, u"x.ogg");
+    ExpectLoadRefused(u"x.ogg", ErrCode::Limit);
   }
   // The page mended at the rate it had loads as before.
   WriteFile(rt / "Res/x.ogg", withRate(44100));
