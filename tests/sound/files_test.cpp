@@ -9,8 +9,9 @@ namespace {
 
 const std::string kLeakMark = "メモリリークを検出";
 
+// Flips a bit in every so many bytes of the last 40 % (past the headers: the samples).
 std::string Flipped(std::string bytes, size_t every) {
-  for (size_t i = bytes.size() / 4; i < bytes.size(); i += every) bytes[i] = static_cast<char>(bytes[i] ^ 0x10);
+  for (size_t i = bytes.size() * 3 / 5; i < bytes.size(); i += every) bytes[i] = static_cast<char>(bytes[i] ^ 0x10);
   return bytes;
 }
 
@@ -20,12 +21,12 @@ struct Damaged {
 };
 
 std::vector<Damaged> DamagedFiles() {
-  const std::string tone = TestSoundBytes("tone440.ogg"), clock = TestSoundBytes("clock.ogg");
+  const std::string shortOne = TestSoundBytes("len799.ogg"), clock = TestSoundBytes("clock.ogg");
   return {
-      {"short, cut in half", tone.substr(0, tone.size() / 2)},
+      {"short, cut in half", shortOne.substr(0, shortOne.size() / 2)},
       {"streamed, cut in half", clock.substr(0, clock.size() / 2)},
-      {"short, cut inside its headers", tone.substr(0, 200)},
-      {"short, bits flipped", Flipped(tone, 97)},
+      {"short, cut inside its headers", shortOne.substr(0, 200)},
+      {"short, bits flipped", Flipped(shortOne, 97)},
       {"streamed, bits flipped", Flipped(clock, 301)},
       {"streamed, its end bits flipped", clock.substr(0, clock.size() - 100) + Flipped(clock.substr(clock.size() - 100), 3)},
   };
