@@ -33,8 +33,10 @@ namespace {
 // Guards every buffer and the list; the mixer holds it for one callback's worth of mixing.
 std::mutex mixLock;
 std::vector<Buffer*> buffers;
-std::vector<float> mixScratch;
 uint32_t deviceRate = 0;
+// The sum before clipping, a piece of the callback at a time: the callback allocates nothing.
+constexpr uint32_t kChunkFrames = 512;
+float mixSum[2 * kChunkFrames];
 
 constexpr uint64_t kOne = uint64_t{1} << 32;
 
@@ -213,15 +215,16 @@ void Unlock(Buffer* b, const LockedRange& r) {
 
 void MixInto(int16_t* out, uint32_t frames, uint32_t rate) {
   std::lock_guard<std::mutex> hold(mixLock);
-  if (mixScratch.size() < size_t{frames} * 2) mixScratch.resize(size_t{frames} * 2);
-  float* acc = mixScratch.data();
-  std::fill(acc, acc + size_t{frames} * 2, 0.0f);
-  for (Buffer* b : buffers) {
-    if (b->playing) MixBuffer(b, acc, frames, rate);
-  }
-  for (size_t i = 0; i < size_t{frames} * 2; ++i) {
-    const float v = std::clamp(acc[i], -32768.0f, 32767.0f);
-    out[i] = static_cast<int16_t>(v);
+  for (uint32_t done = 0; done < frames;) {
+    const uint32_t n = std::min(kChunkFrames, frames - done);
+    std::fill(mixSum, mixSum + 2 * n, 0.0f);
+    for (Buffer* b : buffers) {
+      if (b->playing) MixBuffer(b, mixSum, n, rate);
+    }
+    for (uint32_t i = 0; i < 2 * n; ++i) {
+      out[2 * done + i] = static_cast<int16_t>(std::clamp(mixSum[i], -32768.0f, 32767.0f));
+    }
+    done += n;
   }
 }
 
