@@ -6,7 +6,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 #define QUARLO_PENDING_GROUPS(X)      \
-  QUARLO_EXPORTS_SOUND(X)             \
   QUARLO_EXPORTS_MUSIC(X)             \
   QUARLO_EXPORTS_MUSIC_FADEOUT(X)
 

@@ -14,8 +14,6 @@ namespace quarlo::test {
 namespace {
 
 const std::set<std::string> kStillPlaceholders = {
-    "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
-    "LenSnd", "GetMasterVolume", "SetMasterVolume",
     "PlayBGM", "PlayBGMFade", "PlayBGMCross", "StopBGMFade",
 };
 
