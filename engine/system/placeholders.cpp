@@ -9,9 +9,7 @@
   QUARLO_EXPORTS_FONT(X)              \
   QUARLO_EXPORTS_MESH(X)              \
   QUARLO_EXPORTS_3D(X)                \
-  QUARLO_EXPORTS_SOUND(X)             \
-  QUARLO_EXPORTS_MUSIC(X)             \
-  QUARLO_EXPORTS_MUSIC_FADEOUT(X)
+  QUARLO_EXPORTS_SOUND(X)
 
 #define QUARLO_PLACEHOLDER(name, ret, params) \
   ret name params { quarlo::ThrowErr(quarlo::ErrCode::Internal); }

@@ -21,7 +21,6 @@ const std::set<std::string> kStillPlaceholders = {
     "SetDirLight", "SetLight", "UnsetLight",
     "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
     "LenSnd", "GetMasterVolume", "SetMasterVolume",
-    "PlayBGM", "PlayBGMFade", "PlayBGMCross", "StopBGMFade",
 };
 
 TEST(Placeholders, ListIsExactlyTheExportsNotYetBuilt) {
