@@ -8,8 +8,7 @@
 #define QUARLO_PENDING_GROUPS(X)      \
   QUARLO_EXPORTS_FONT(X)              \
   QUARLO_EXPORTS_MESH(X)              \
-  QUARLO_EXPORTS_3D(X)                \
-  QUARLO_EXPORTS_SOUND(X)
+  QUARLO_EXPORTS_3D(X)
 
 #define QUARLO_PLACEHOLDER(name, ret, params) \
   ret name params { quarlo::ThrowErr(quarlo::ErrCode::Internal); }

@@ -19,8 +19,6 @@ const std::set<std::string> kStillPlaceholders = {
     "MoveObjRotZ", "MoveObjTrans", "MoveObjSRT", "MoveObjTransLook", "MoveObjTransLookFix",
     "MoveObjTransLookCamera", "MoveObjTransLookCameraFix", "SetCamera", "SetProj", "SetAmbLight",
     "SetDirLight", "SetLight", "UnsetLight",
-    "LoadSnd", "PlaySnd", "StopSnd", "ChkPlayingSnd", "VolumeSnd", "PanSnd", "FreqSnd", "PosSnd",
-    "LenSnd", "GetMasterVolume", "SetMasterVolume",
 };
 
 TEST(Placeholders, ListIsExactlyTheExportsNotYetBuilt) {
