@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "draw/draw3d.h"
 #include "platform/fp.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
@@ -238,6 +239,7 @@ void InitDraw() {
   LoadEffect(gfx.obj, u"Tavu/0002.lmd", 1, kObjLayout);
   gfx.screenQuad = Made(gfx.device->CreateBuffer(sizeof kScreenQuad, kScreenQuad));
   LoadEffect(gfx.screen, u"Tavu/0003.lmd", 2, kTexLayout);
+  InitDraw3D();
 
   MakeStates();
 

@@ -19,17 +19,11 @@ uint32_t U32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// The block the file's bytes and the half-made texture live in; a failing load leaves
-// neither behind.
-struct Loading {
-  Tex* tex;
+// The file's bytes, freed however the load ends.
+struct FileBytes {
   Array* bytes = nullptr;
-  ~Loading() {
+  ~FileBytes() {
     if (bytes) FreeBlock(bytes);
-    if (tex) {
-      ReleaseTex(tex);
-      FreeBlock(tex);
-    }
   }
 };
 
@@ -41,6 +35,20 @@ void ReleaseTex(void* self) {
   gpu::SafeRelease(tex->texture);
 }
 
+MakingTex::MakingTex(const TypeInfo* type, const char16_t* tag)
+    : tex_(static_cast<Tex*>(AllocTagged(sizeof(Tex), tag))) {
+  InitLibHeader(&tex_->header, type, &ReleaseTex);
+  tex_->texW = tex_->texH = tex_->imgW = tex_->imgH = 0;
+  tex_->texture = nullptr;
+  tex_->view = nullptr;
+}
+
+MakingTex::~MakingTex() {
+  if (!tex_) return;
+  ReleaseTex(tex_);
+  FreeBlock(tex_);
+}
+
 }  // namespace quarlo
 
 using namespace quarlo;
@@ -48,12 +56,9 @@ using namespace quarlo;
 extern "C" {
 
 Tex* LoadTex(const TypeInfo* type, Str* name) {
-  Loading load{static_cast<Tex*>(AllocTagged(sizeof(Tex), u"Draw@LoadTex"))};
-  Tex* tex = load.tex;
-  InitLibHeader(&tex->header, type, &ReleaseTex);
-  tex->texW = tex->texH = tex->imgW = tex->imgH = 0;
-  tex->texture = nullptr;
-  tex->view = nullptr;
+  MakingTex making(type, u"Draw@LoadTex");
+  Tex* tex = making.get();
+  FileBytes load;
 
   const char16_t* text = StrUnits(name);
   load.bytes = ReadPackAll(name);
@@ -89,8 +94,7 @@ Tex* LoadTex(const TypeInfo* type, Str* name) {
   tex->view = d.CreateShaderResourceView(tex->texture);
   if (!tex->view) ThrowErr(ErrCode::TexFail);
 
-  load.tex = nullptr;
-  return tex;
+  return making.Done();
 }
 
 int64_t GetTexW(Tex* tex) { return tex->imgW; }

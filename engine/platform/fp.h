@@ -26,6 +26,22 @@ class FpDefaultScope {
   uint32_t saved_;
 };
 
+// The caller's mode with the invalid-operation trap masked: the rounding and every other
+// result stay the caller's, but a value without meaning (0 times infinity, 0/0, a
+// signalling NaN converted) becomes a NaN instead of a fault. For the 3D math, whose inputs
+// may be degenerate (a scale of 0, a projection with near equal to far).
+class FpNoInvalidTrapScope {
+ public:
+  FpNoInvalidTrapScope() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kInvalidMask); }
+  ~FpNoInvalidTrapScope() { _mm_setcsr(saved_); }
+  FpNoInvalidTrapScope(const FpNoInvalidTrapScope&) = delete;
+  FpNoInvalidTrapScope& operator=(const FpNoInvalidTrapScope&) = delete;
+
+ private:
+  static constexpr uint32_t kInvalidMask = 0x80;
+  uint32_t saved_;
+};
+
 // Linux threads inherit the creator's mode; ours start from the default instead.
 template <typename F>
 std::thread StartThread(F&& body) {

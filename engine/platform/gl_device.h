@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gpu.h"
 
@@ -20,6 +21,8 @@ class GlTexture final : public Texture {
   GLuint texture = 0;       // single-sample storage, sampled (and drawn into when samples = 1)
   GLuint renderbuffer = 0;  // multisampled colour, or depth
   bool dirty = false;       // drawn into since the last resolve
+  std::vector<uint8_t> mapped;  // a dynamic texture's rows while it is mapped
+  uint32_t mappedPitch = 0;
   const TextureDesc& desc() const { return desc_; }
 };
 
@@ -82,6 +85,7 @@ struct Device::Impl {
   GLuint drawFbo = 0;  // the bound render targets
   GLuint readFbo = 0;  // source of resolves and read-backs
   GLuint auxFbo = 0;   // destination of resolves, and clears of views not bound
+  GLuint white = 0;    // one white texel: what a texture variable without a view samples
   std::string lastError;
 
   // What is bound, each with a reference.

@@ -193,7 +193,7 @@ void Pass::Apply() {
     if (v.kind == Var::Tex) {
       GlTexture* t = TextureOf(v.view);
       d.Resolve(t);
-      d.BindTexture(v.unit, t ? t->texture : 0, v.sampler);
+      d.BindTexture(v.unit, t ? t->texture : d.white, v.sampler);
       continue;
     }
     if (locations[i] < 0 || uploaded[i] == v.serial) continue;

@@ -134,6 +134,7 @@ Device::~Device() {
   if (impl_->vao) glDeleteVertexArrays(1, &impl_->vao);
   GLuint fbos[] = {impl_->drawFbo, impl_->readFbo, impl_->auxFbo};
   glDeleteFramebuffers(3, fbos);
+  if (impl_->white) glDeleteTextures(1, &impl_->white);
   SDL_GL_MakeCurrent(impl_->window, nullptr);
   SDL_GL_DeleteContext(impl_->context);
   delete impl_;
@@ -162,6 +163,14 @@ Device* Device::Create(WindowId window) {
   glBindFramebuffer(GL_FRAMEBUFFER, impl->drawFbo);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  {
+    static constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+    glGenTextures(1, &impl->white);
+    glBindTexture(GL_TEXTURE_2D, impl->white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   // Present waits for the vertical blank where the display has one.
   SDL_GL_SetSwapInterval(1);
   auto* device = new Device(impl);
@@ -199,6 +208,11 @@ Texture* Device::CreateTexture2D(const TextureDesc& desc, const void* initial, u
   const uint32_t w = desc.width, h = desc.height;
   if (w == 0 || h == 0 || desc.samples == 0 || desc.quality != 0 || desc.bind == 0) return nullptr;
   if (w > 16384 || h > 16384) return nullptr;
+  // Dynamic textures are the processor's to fill: plain RGBA, sampled, never drawn into.
+  if (desc.usage == Usage::Dynamic &&
+      (desc.format != Format::Rgba8 || desc.samples != 1 || desc.bind != kBindShaderResource)) {
+    return nullptr;
+  }
   const bool target = desc.bind & kBindRenderTarget, sampled = desc.bind & kBindShaderResource;
   const bool depth = desc.bind & kBindDepthStencil;
   DrainErrors();

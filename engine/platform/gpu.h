@@ -83,6 +83,11 @@ enum BindFlags : uint32_t {
   kBindDepthStencil = 4,
 };
 
+enum class Usage : uint32_t {
+  Default,  // filled at creation, or drawn into
+  Dynamic,  // Rgba8, one sample, sampled only: rewritten by the processor through Map
+};
+
 struct TextureDesc {
   uint32_t width = 0;
   uint32_t height = 0;
@@ -90,6 +95,14 @@ struct TextureDesc {
   uint32_t samples = 1;
   uint32_t quality = 0;
   uint32_t bind = 0;
+  Usage usage = Usage::Default;
+};
+
+// Where the processor writes a mapped texture: row y starts y * rowPitch bytes after data,
+// and the pitch may be more than the row's own bytes.
+struct MappedTexture {
+  void* data = nullptr;
+  uint32_t rowPitch = 0;
 };
 
 class Texture;
@@ -178,6 +191,11 @@ class Device : public Object {
   // A 2D texture of one mip level; initial data (may be null) rows of rowPitch bytes
   // (for Bc3, a row of blocks).
   Texture* CreateTexture2D(const TextureDesc& desc, const void* initial, uint32_t rowPitch);
+  // A dynamic texture mapped for writing with discard: its old texels are lost, and every
+  // row must be written before Unmap makes them the texture's. False when the texture is
+  // not dynamic or is mapped already.
+  bool Map(Texture* texture, MappedTexture* mapped);
+  void Unmap(Texture* texture);
   RenderTargetView* CreateRenderTargetView(Texture* texture);
   DepthStencilView* CreateDepthStencilView(Texture* texture);
   ShaderResourceView* CreateShaderResourceView(Texture* texture);
@@ -239,7 +257,8 @@ class SwapChain : public Object {
   virtual bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) = 0;
 };
 
-// Effects: techniques of passes, and variables by index.
+// Effects: techniques of passes, and variables by index. A texture variable without a view
+// samples white, the neutral colour to multiply with.
 class EffectVariable {
  public:
   virtual ~EffectVariable() = default;

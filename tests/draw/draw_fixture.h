@@ -81,14 +81,16 @@ inline std::string SolidDds(uint32_t w, uint32_t h, uint16_t rgb565 = kWhite565)
   return s;
 }
 
-struct DropTex {
-  void operator()(Tex* t) const {
-    if (!t) return;
-    t->header.dtor(t);
-    FreeMem(t);
+// Drops a library object as its owner does: the destructor slot, then the block.
+struct DropObject {
+  template <typename T>
+  void operator()(T* object) const {
+    if (!object) return;
+    object->header.dtor(object);
+    FreeMem(object);
   }
 };
-using TexRef = std::unique_ptr<Tex, DropTex>;
+using TexRef = std::unique_ptr<Tex, DropObject>;
 
 // Writes a resource for debug mode (under Res/) and loads it as a texture.
 inline TexRef LoadTestTex(Runtime& rt, const std::string& name, const std::string& bytes) {

@@ -1,8 +1,13 @@
 #version 330 core
-// Ambient light between ambColor2 (facing down) and ambColor1 (facing up), the
-// directional light on the side it shines on, a little specular toward the eye, and each
-// point light fading out over its range w (w = 0: off). The second texture adds its
-// colour by its alpha, so an unset one adds nothing.
+// How a mesh is lit, all in world space with the normal renormalised:
+//   light = mix(ambColor2, ambColor1, n.y * 0.5 + 0.5)      ambient: 1 from above, 2 from below
+//         + dirLightColor * max(n . dirLightDir, 0)           diffuse of the directional light
+//         + dirLightColor * 0.25 * max(n . h, 0)^16           a modest highlight, h halfway
+//                                                             between the light and the eye
+//         + sum of colour_i * max(n . l_i, 0) * (1 - d_i / w_i)  each point light, fading to
+//                                                             nothing at its reach w (w <= 0: off)
+//   colour = texture1 * texture2 * light, alpha texture1.a * texture2.a
+// A texture variable without a view samples white: a mesh without textures shows its light.
 uniform vec4 eyePos;
 uniform vec4 ambColor1;
 uniform vec4 ambColor2;
@@ -25,20 +30,20 @@ void main() {
   light += dirLightColor.rgb * facing;
   vec3 toEye = eyePos.xyz - worldPos;
   float eyeLen = length(toEye);
-  if (eyeLen > 0.0 && facing > 0.0) {
-    vec3 h = normalize(dirLightDir.xyz + toEye / eyeLen);
-    light += dirLightColor.rgb * 0.25 * pow(max(dot(n, h), 0.0), 16.0);
+  vec3 halfway = eyeLen > 0.0 ? dirLightDir.xyz + toEye / eyeLen : vec3(0.0);
+  float halfLen = length(halfway);
+  if (halfLen > 0.0 && facing > 0.0) {
+    light += dirLightColor.rgb * 0.25 * pow(max(dot(n, halfway / halfLen), 0.0), 16.0);
   }
   for (int i = 0; i < 4; ++i) {
-    float range = pointLightColor[i].w;
-    if (range <= 0.0) continue;
+    float reach = pointLightColor[i].w;
+    if (reach <= 0.0) continue;
     vec3 d = pointLightPos[i].xyz - worldPos;
     float dist = length(d);
-    float fade = clamp(1.0 - dist / range, 0.0, 1.0);
+    float fade = clamp(1.0 - dist / reach, 0.0, 1.0);
     float lit = dist > 0.0 ? max(dot(n, d / dist), 0.0) : 1.0;
     light += pointLightColor[i].rgb * fade * lit;
   }
-  vec4 base = texture(surface, uv);
-  vec4 extra = texture(surface2, uv);
-  fragColour = vec4(base.rgb * light + extra.rgb * extra.a, base.a);
+  vec4 surfaceColour = texture(surface, uv) * texture(surface2, uv);
+  fragColour = vec4(surfaceColour.rgb * light, surfaceColour.a);
 }
