@@ -10,3 +10,5 @@ rm -rf fuzz/corpus
 mkdir -p fuzz/corpus/effect fuzz/corpus/texture
 cp "$build"/effects/000*.lmd fuzz/corpus/effect/
 for t in life bullet; do cp "$build/bin/Res/$t.lmtex" fuzz/corpus/texture/; done
+mkdir -p fuzz/corpus/sound
+for s in tone440 len800 sweep; do cp "$build/sounds/$s.ogg" fuzz/corpus/sound/; done
