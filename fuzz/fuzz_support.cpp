@@ -26,6 +26,8 @@ void StartRuntime(bool release) {
   if (runtime) return;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // libFuzzer's own handlers of SIGINT and SIGTERM end a run and print its figures.
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
   // The build's key, so that packs from the build's writer open.
   runtime = new test::Runtime(test::Runtime::Options{.release = release, .packKey = build::kPackKey});
   std::filesystem::create_directories(*runtime / "Res");
