@@ -25,6 +25,7 @@ run_one() {
   mkdir -p "$out/$name"
   local options=() seeds=()
   [[ -d $root/fuzz/corpus/$name ]] && seeds+=("$root/fuzz/corpus/$name")
+  [[ -f $root/fuzz/$name.dict ]] && options+=(-dict="$root/fuzz/$name.dict")
   # The font the build packs is the font target's seed: too big to keep a copy of here.
   if [[ $name == font ]]; then
     mkdir -p "$out/font-seed"
