@@ -92,12 +92,10 @@ void WriteFileAll(Str* path, Array* bytes) {
   if (os.empty() || (exists && S_ISDIR(st.st_mode))) ThrowErr(ErrCode::BadArg);
   if (!exists || S_ISREG(st.st_mode)) {
     ReplaceResult r = ReplaceFile(os, data, size, 0666);
+    if (r == ReplaceResult::Done) return;
     if (r == ReplaceResult::WriteFailed) ThrowErr(ErrCode::NoFile, PathText(path).c_str());
-    // A folder that takes no new file may still hold a writable one: written in place.
-    if (r == ReplaceResult::Done || !exists) {
-      if (r == ReplaceResult::CannotCreate) ThrowErr(ErrCode::BadArg);
-      return;
-    }
+    // A folder that takes no new file may still hold a writable one: that is written in place.
+    if (!exists) ThrowErr(ErrCode::BadArg);
   }
   FileHandle f = OpenFile(os, "wb");
   if (!f) ThrowErr(ErrCode::BadArg);
