@@ -194,7 +194,7 @@ void DrawTitle(Canvas& c) {
     // Thickness as a part of the radius: nothing at the ends, widest two thirds along.
     auto width = [](float t) {
       float s = Clamp01(t);
-      return 0.2f * std::pow(std::sin(3.14159265f * std::pow(s, 1.45f)), 0.8f);
+      return 0.25f * std::pow(std::sin(3.14159265f * std::pow(s, 1.45f)), 0.8f);
     };
     auto sd = [=](V2 p) {
       float rho, t;
