@@ -151,8 +151,8 @@ void DrawSword(Canvas& c, int w, int h, V2 a, V2 b, const SwordShape& k, float o
 
 void DrawFont(Canvas& c) {
   // Sixteen 64 x 128 cells a row from code 32; glyphs centred in their cells on one baseline.
-  // Capitals and digits end, shadow and all, above the cell's lower 45 % (row 70): the game
-  // sets "COMBO!" right on top of its gauge, which starts at row 77 of the label's cells.
+  // Capitals and digits end, shadow and all, above row 72 of their cells: the game sets
+  // "COMBO!" right on top of its gauge, whose frame starts at row 77 of the label's cells.
   // The glyphs are a little shorter than wide for that, so they keep their width; the few
   // that rise above the tallest letters (the grave accent) are lowered to stay in the cell.
   Face face(gMonoFontPath);
