@@ -49,17 +49,22 @@ void PromoteNextBGM() {
 
 double Progress() { return static_cast<double>(music.count) / static_cast<double>(music.len); }
 
-void EndFade() {
-  if (!music.next) {
-    StopBGM();
-    return;
-  }
+// The end of a transition: the pending track plays on alone at full volume.
+void TakeNextAsCurrent() {
   ReleaseHeld(music.cur);
   music.cur = music.next;
   music.next = nullptr;
   VolumeSnd(music.cur, 1.0);
   music.count = 0;
   music.state = BGMState::Play;
+}
+
+void EndFade() {
+  if (!music.next) {
+    StopBGM();
+    return;
+  }
+  TakeNextAsCurrent();
   try {
     StartTrack(music.cur, music.nextStart, music.nextLoop);
   } catch (...) {
@@ -67,15 +72,6 @@ void EndFade() {
     StopBGM();
     throw;
   }
-}
-
-void EndCross() {
-  ReleaseHeld(music.cur);
-  music.cur = music.next;
-  music.next = nullptr;
-  VolumeSnd(music.cur, 1.0);
-  music.count = 0;
-  music.state = BGMState::Play;
 }
 
 }  // namespace
@@ -95,7 +91,7 @@ void ActBGM() {
       const double t = Progress();
       VolumeSnd(music.cur, 1.0 - t);
       VolumeSnd(music.next, t);
-      if (music.count == music.len) EndCross();
+      if (music.count == music.len) TakeNextAsCurrent();
       return;
     }
   }
