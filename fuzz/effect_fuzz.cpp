@@ -3,17 +3,11 @@
 #include "fuzz_support.h"
 #include "platform/gpu.h"
 
-using namespace quarlo;
-using namespace quarlo::fuzz;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartRuntime(false);
-  return 0;
-}
+QUARLO_FUZZ_RUNTIME(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Try([&] {
-    platform::gpu::Effect* effect = Gfx().device->CreateEffect(data, size);
+  quarlo::fuzz::Try([&] {
+    quarlo::platform::gpu::Effect* effect = quarlo::Gfx().device->CreateEffect(data, size);
     if (effect) effect->Release();
   });
   return 0;

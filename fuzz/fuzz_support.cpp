@@ -63,6 +63,13 @@ void DropBlock(void* block) { FreeBlock(block); }
 Text::Text(std::u16string_view units) : str_(NewStr(units, nullptr)) { str_->count = 1; }
 Text::~Text() { FreeBlock(str_); }
 
+void WithResource(const std::string& file, const uint8_t* data, size_t size,
+                  const std::function<void(Str* name)>& use) {
+  PutFile("Res/" + file, data, size);
+  Text name(std::u16string(file.begin(), file.end()));
+  Try([&] { use(name); });
+}
+
 std::u16string Units(const uint8_t* data, size_t size) {
   std::u16string units(size / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i) {

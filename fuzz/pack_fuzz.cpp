@@ -3,15 +3,11 @@
 #include "file/stream.h"
 #include "fuzz_support.h"
 
-using namespace quarlo;
-using namespace quarlo::fuzz;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartRuntime(true);
-  return 0;
-}
+QUARLO_FUZZ_RUNTIME(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quarlo;
+  using namespace quarlo::fuzz;
   FreePack();
   PutFile("Data/Res.lmd", data, size);
   bool open = false;
@@ -21,23 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   if (!open) return 0;
   // The seeds' entries are named a, b and c.
-  for (const char16_t* name : {u"a", u"b", u"c"}) {
-    Text n(name);
-    Try([&] { DropBlock(ReadPackAll(n)); });
+  for (const char16_t* entry : {u"a", u"b", u"c"}) {
+    Text name(entry);
+    Try([&] { DropBlock(ReadPackAll(name)); });
     Try([&] {
-      Stream* s = LoadPackStream(nullptr, n);
+      Held stream(LoadPackStream(nullptr, name));
+      Stream* s = stream.get();
       if (!s) return;
-      try {
-        DropBlock(ReadStream(s, 3));
-        SeekStream(s, -1, 2);
-        DropBlock(ReadStream(s, 1));
-        ChkEndStream(s);
-        ReadStreamStr(s);
-      } catch (...) {
-        Drop(s);
-        throw;
-      }
-      Drop(s);
+      DropBlock(ReadStream(s, 3));
+      SeekStream(s, -1, SeekOrigin::End);
+      DropBlock(ReadStream(s, 1));
+      ChkEndStream(s);
+      DropBlock(ReadStreamStr(s));
     });
   }
   return 0;

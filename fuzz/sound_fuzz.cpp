@@ -6,34 +6,19 @@
 #include "fuzz_support.h"
 #include "sound/sound.h"
 
-using namespace quarlo;
-using namespace quarlo::fuzz;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartRuntime(false);
-  return 0;
-}
+QUARLO_FUZZ_RUNTIME(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  PutFile("Res/in.ogg", data, size);
-  Text name(u"in.ogg");
-  Try([&] {
-    SndData* snd = LoadSnd(nullptr, name);
-    if (!snd) return;
-    try {
-      if (snd->streaming) {
-        // Long enough for the worker to decode its first blocks.
-        PlaySnd(snd, 0, false, 0);
-        for (int i = 0; i < 20 && ChkPlayingSnd(snd); ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        StopSnd(snd);
-      }
-    } catch (...) {
-      Drop(snd);
-      throw;
+  using namespace quarlo::fuzz;
+  WithResource("in.ogg", data, size, [](quarlo::Str* name) {
+    Held snd(LoadSnd(nullptr, name));
+    if (!snd || !snd.get()->streaming) return;
+    // Long enough for the worker to decode its first blocks.
+    PlaySnd(snd.get(), 0, false, 0);
+    for (int i = 0; i < 20 && ChkPlayingSnd(snd.get()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Drop(snd);
+    StopSnd(snd.get());
   });
   return 0;
 }

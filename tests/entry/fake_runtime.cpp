@@ -11,21 +11,12 @@
 #include "quarlo/error.h"
 #include "quarlo/exports.h"
 #include "quarlo/utf8.h"
+#include "support/stack_overflow.h"
 
 namespace {
 
 int64_t* errCell = nullptr;
 int frames = 0;
-
-// Recurses until the stack is used up; only the fault ends it. The call goes through a
-// pointer the compiler cannot see through, as a call into unknown code would.
-int64_t Deep(int64_t n);
-int64_t (*volatile deeper)(int64_t) = Deep;
-int64_t Deep(int64_t n) {
-  volatile char pad[512];
-  pad[0] = static_cast<char>(n);
-  return n > 0 ? deeper(n + 1) + pad[0] : 0;
-}
 void* skipBlock = nullptr;
 
 void Log(const std::string& line) {
@@ -122,7 +113,7 @@ QUARLO_VISIBLE void Act() {
     volatile double r = zero / zero;
     Log("nan went on " + Num(r));
   } else if (act == "overflow") {
-    Log("overflow went on " + std::to_string(Deep(1)));
+    Log("overflow went on " + std::to_string(quarlo::test::OverflowStack(1)));
   } else if (act == "fp" && frames == 1) {
     volatile double one = 1.0, ten = 10.0, a = 0.1, b = 0.2, zero = 0.0;
     Log("fp " + Num(one / ten) + " " + Num(a + b) + " " + Num(one / zero));

@@ -10,6 +10,7 @@
 
 #include "entry/faults.h"
 #include "quarlo/error.h"
+#include "support/stack_overflow.h"
 
 // Every allocation of the process is counted; glibc's own allocator does the work.
 extern "C" {
@@ -44,14 +45,6 @@ namespace {
 int Read(volatile int* p) { return *p; }
 int (*volatile readAt)(volatile int*) = Read;
 
-int64_t Deep(int64_t n);
-int64_t (*volatile deeper)(int64_t) = Deep;
-int64_t Deep(int64_t n) {
-  volatile char pad[512];
-  pad[0] = static_cast<char>(n);
-  return n > 0 ? deeper(n + 1) + pad[0] : 0;
-}
-
 class Faults : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InstallFaultHandlers(); }
@@ -76,7 +69,7 @@ TEST_F(Faults, ABadAccessIsRaisedWithoutAllocating) {
 }
 
 TEST_F(Faults, AStackOverflowIsRaisedLikeAnyOtherFault) {
-  auto [code, allocated] = Raise([] { Deep(1); });
+  auto [code, allocated] = Raise([] { quarlo::test::OverflowStack(1); });
   EXPECT_EQ(code, quarlo::kFaultBase | SIGSEGV);
   EXPECT_EQ(allocated, 0);
   // The stack is whole again and the next fault is raised the same way.
