@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 build=${1:?build folder}
 seconds=${2:-45}
 at_once=${3:-5}
-out=${4:-$(mktemp -d /tmp/quarlo-fuzz-XXXXXX)}
+out=${4:-}
+own_out=0
+[[ -n $out ]] || { out=$(mktemp -d /tmp/quarlo-fuzz-XXXXXX); own_out=1; }
 mkdir -p "$out"
 root=$PWD
 
@@ -60,4 +62,6 @@ for i in "${!pids[@]}"; do
     tail -40 "$out/$name.log"
   fi
 done
+# A folder made here is only kept when it holds a finding.
+(( failed || !own_out )) || rm -rf "$out"
 exit $failed
