@@ -192,16 +192,7 @@ int main(int argc, char** argv) {
     Report("title", t, titleFrom, titleTo, titleCpu);
     Report("stage", t, from, stageTo, stageCpu);
 
-    Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-    Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(del);
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
+    AskToClose(d, w);
     WaitFor([&] { return game.Exited(); });
   }
 
