@@ -2,6 +2,7 @@
 // benchmarks write, and strings of the runtime.
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +43,7 @@ inline Str* MakeName(const std::u16string& name) {
 class StartedRuntime {
  public:
   StartedRuntime(const std::string& dir, int64_t key) : title_(MakeName(u"bench")) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // benchmarks play nothing, sound card or not
     platform::SetProgramDir(dir);
     InitParam param{key, 1, nullptr, nullptr, &errCell_, title_};
     Init(&param);

@@ -99,6 +99,28 @@ TEST(ArtFiles, GlyphSheetHasInkInEveryPrintableCellAndStaysInsideItsCells) {
   EXPECT_EQ(Ink(d, 0, 768, 1024, 256, 8), 0) << "no cells below code 127";
 }
 
+TEST(ArtFiles, GlyphsWithoutDescendersLeaveTheLowerPartOfTheirCellsFree) {
+  // "COMBO!" stands on its gauge, whose frame begins at row 77 of the label's cells: capitals,
+  // digits and the score's punctuation end, outline and shadow included, above row 72.
+  art::DecodedDds d = Load("font_128_64.lmtex");
+  ASSERT_TRUE(d.ok);
+  std::string codes = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789!:";
+  for (char ch : codes) {
+    SCOPED_TRACE(ch);
+    int k = ch - 32, x = (k % 16) * 64, y = (k / 16) * 128;
+    EXPECT_EQ(Ink(d, x, y + 72, 64, 56, 8), 0);
+  }
+  // ... and stay as tall as they must to read: a capital spans more than 55 rows of its cell.
+  int k = 'H' - 32, x = (k % 16) * 64, y = (k / 16) * 128;
+  int first = -1, last = -1;
+  for (int row = 0; row < 128; ++row) {
+    if (Ink(d, x, y + row, 64, 1) == 0) continue;
+    if (first < 0) first = row;
+    last = row;
+  }
+  EXPECT_GT(last - first, 55);
+}
+
 TEST(ArtFiles, GroundTileWrapsWithoutASeam) {
   art::DecodedDds d = Load("ground.lmtex");
   ASSERT_TRUE(d.ok);
@@ -173,6 +195,9 @@ TEST(ArtFiles, FramesTheGameCutsHoldPictures) {
   EXPECT_GT(Ink(title, 0, 0, 600, 160), 20000);
   EXPECT_EQ(Ink(title, 600, 0, 424, 256, 8) + Ink(title, 0, 160, 600, 96, 8), 0)
       << "the logo keeps to its 600 x 160 texels";
+  // The arc behind the name ends in points above the logo's lower edge instead of being cut
+  // by it.
+  EXPECT_EQ(Ink(title, 0, 150, 600, 10, 8), 0);
 
   art::DecodedDds hole = Load("generate_hole.lmtex");
   ASSERT_TRUE(hole.ok);
@@ -189,6 +214,50 @@ TEST(ArtFiles, FramesTheGameCutsHoldPictures) {
   ASSERT_TRUE(gauge.ok);
   EXPECT_GT(Ink(gauge, 0, 0, 256, 32), 1000);
   EXPECT_LT(Px(gauge, 128, 16)[3], 100);
+}
+
+// Texels of a rectangle that pass a colour test, opaque or not.
+template <typename Pred>
+int Count(const art::DecodedDds& d, int x0, int y0, int w, int h, Pred pred) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += pred(Px(d, x, y)) ? 1 : 0;
+  return n;
+}
+
+TEST(ArtFiles, TreesStandInTheGrassOnAFootThatEndsInsideTheirColumn) {
+  art::DecodedDds wood = Load("wood.lmtex");
+  ASSERT_TRUE(wood.ok);
+  for (int col = 0; col < 4; ++col) {
+    SCOPED_TRACE(col);
+    // Stretched to any size, the foot shows whole: the last rows of the column are clear.
+    EXPECT_EQ(Ink(wood, col * 256, 509, 256, 3, 8), 0);
+    // Blades of grass in front of the foot, and a soft shadow around it.
+    int grass = Count(wood, col * 256, 480, 256, 29, [](const uint8_t* p) {
+      return p[3] > 200 && p[1] > p[0] + 30 && p[1] > p[2] + 30;
+    });
+    int shadow = Count(wood, col * 256, 480, 256, 29,
+                       [](const uint8_t* p) { return p[3] > 16 && p[3] < 160; });
+    EXPECT_GT(grass, 150);
+    EXPECT_GT(shadow, 300);
+  }
+}
+
+TEST(ArtFiles, TheFighterCarriesHisSwordInEveryCell) {
+  // The gold guard and pommel of the sheathed sword stand out above his shoulders in the
+  // standing, walking and running cells (the airborne cell is a running one); the left-facing
+  // cells mirror these.
+  art::DecodedDds body = Load("ulmerdas256.lmtex");
+  ASSERT_TRUE(body.ok);
+  auto gold = [](const uint8_t* p) {
+    return p[3] > 200 && p[0] > 170 && p[1] > 120 && p[2] < 110 && p[0] - p[2] > 100;
+  };
+  for (int row : {0, 2}) {
+    for (int col = 0; col < 3; ++col) {
+      SCOPED_TRACE(testing::Message() << "cell " << col << ", " << row);
+      EXPECT_GT(Count(body, col * 256, row * 256, 256, 120, gold), 200);
+    }
+  }
 }
 
 TEST(ArtDxt, KnownBlocksRoundTrip) {

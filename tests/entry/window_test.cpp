@@ -46,7 +46,8 @@ TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
   Display* d = server.Connect();
   ASSERT_NE(d, nullptr) << "the X server does not answer";
 
-  Child game(Spawn({VARNO_PROGRAM}, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11"}));
+  Child game(Spawn({VARNO_PROGRAM}, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11",
+                                     "SDL_AUDIODRIVER=dummy"}));
   ASSERT_GT(game.pid(), 0);
   auto reaped = [&] { return game.Exited(); };
 

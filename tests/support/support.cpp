@@ -106,6 +106,9 @@ std::vector<std::string>& Runtime::ViewerRequests() {
 }
 
 Runtime::Runtime(const Options& options) : options_(options) {
+  // Sound plays into nothing unless the test chose a driver: a machine under test may have
+  // no sound card, and test discovery passes only the first of the suite's variables.
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::SetProgramDir(dir_.path());
   platform::SetViewerHook([](const std::string& path) { ViewerRequests().push_back(path); });
   if (options_.init) Init();

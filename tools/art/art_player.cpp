@@ -100,6 +100,27 @@ void DrawFighter(Canvas& c, const Pose& ps) {
   V2 shoulder = hip + up * 25;
   V2 head = neck + up * 19 + V2{3, 0};
 
+  // The sword sheathed across the back, the blade he swings: the scabbard runs down behind
+  // the torso; its hilt stands out over the near shoulder, behind the head, and is drawn
+  // after the head (below). It turns with the body's lean.
+  V2 fwd{-up.y, up.x};
+  V2 tip = hip + fwd * 8 - up * 16;
+  V2 guard = hip - fwd * 31 + up * 41;
+  V2 d = guard - tip;
+  d = d * (1.0f / std::sqrt(d.x * d.x + d.y * d.y));  // toward the hilt
+  V2 n{-d.y, d.x};
+  {
+    // Dark lacquer with gold fittings at its mouth and chape.
+    V2 throat = guard - d * 4;
+    c.FillOutlined(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, tip, throat, 4.0f, 5.2f); },
+                   Lit(Rgb(0x4A3A5E), throat, 30), kInk, kOut);
+    c.Fill(-100, -100, 100, 100,
+           [&](V2 p) { return SdSegment(p, throat - d * 9, throat - d * 3, 5.2f, 5.2f); },
+           Lit(kGold, throat, 8));
+    c.Fill(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, tip + d * 6, tip, 4.0f, 3.6f); },
+           Lit(kGold, tip, 6));
+  }
+
   // Scarf tails behind the neck, drawn first so the body covers their roots.
   {
     float f = ps.scarf;
@@ -113,20 +134,6 @@ void DrawFighter(Canvas& c, const Pose& ps) {
     };
     c.FillOutlined(-100, -100, 100, 100, sd, Lit(Shade(kScarf, 0.85f), mid, 20), kInk, kOut);
   }
-  // Sheathed sword across the back.
-  {
-    V2 a = shoulder + V2{-14, -8}, b = hip + V2{-4, 18};
-    V2 d = (b - a) * (1.0f / std::sqrt((b - a).x * (b - a).x + (b - a).y * (b - a).y));
-    c.FillOutlined(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, a, b, 4.5f, 4.0f); },
-                   Lit(Rgb(0x4A3A5E), a, 30), kInk, kOut);
-    V2 g = a - d * 3;
-    c.FillOutlined(-100, -100, 100, 100,
-                   [&](V2 p) { return SdSegment(p, g + V2{-d.y, d.x} * 7, g - V2{-d.y, d.x} * 7, 2.5f, 2.5f); },
-                   Solid(kGold), kInk, 1.6f);
-    c.FillOutlined(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, g, g - d * 12, 3, 3); },
-                   Solid(Rgb(0x5A3524)), kInk, 1.6f);
-  }
-
   DrawArm(c, shoulder + V2{-4, 1}, ps.shB, ps.elB, 0.72f);
   DrawLeg(c, back, 0.72f);
 
@@ -194,6 +201,22 @@ void DrawFighter(Canvas& c, const Pose& ps) {
                       SdSegment(p, k, k + V2{-10 - 8 * f, 13 - 8 * f}, 3.0f, 1.2f));
     };
     c.FillOutlined(-100, -100, 100, 100, tails, Solid(kScarf), kInk, 1.4f);
+  }
+  // The hilt of the sheathed sword: wrapped grip, gold cross guard and pommel.
+  {
+    V2 pommel = guard + d * 17;
+    c.FillOutlined(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, guard, pommel, 3.2f, 3.2f); },
+                   Solid(Rgb(0x5A3524)), kInk, 1.8f);
+    for (int k = 1; k <= 3; ++k) {
+      V2 w = guard + d * (k * 4.0f);
+      c.Fill(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, w - n * 3, w + n * 3, 0.7f, 0.7f); },
+             Solid(Rgb(0x3A2216)));
+    }
+    c.FillOutlined(-100, -100, 100, 100,
+                   [&](V2 p) { return SdSegment(p, guard + n * 10, guard - n * 10, 3, 3); },
+                   Lit(kGold, guard, 10), kInk, 1.8f);
+    c.FillOutlined(-100, -100, 100, 100, [&](V2 p) { return SdCircle(p, pommel, 4); },
+                   Lit(kGold, pommel, 4), kInk, 1.6f);
   }
   DrawArm(c, shoulder + V2{3, 1}, ps.shF, ps.elF, 1.0f);
 }

@@ -153,13 +153,57 @@ void DrawDistantView(Canvas& c) {
 
 namespace {
 
+// Where the trees meet the meadow: a few texels above the cell's bottom edge, so that the
+// base, its roots and its tuft end inside the cell instead of being cut by it.
+constexpr float kTreeFoot = 494;
+
+// A soft shadow on the grass where the tree stands, drawn first so that everything covers it.
+void ContactShadow(Canvas& c, float x, float rx) {
+  const float ry = 10, cy = kTreeFoot + 1;
+  c.Fill(x - rx, cy - ry, x + rx, cy + ry, [=](V2 p) { return SdEllipse(p, {x, cy}, rx, ry); },
+         [=](V2 p, float) {
+           float nx = (p.x - x) / rx, ny = (p.y - cy) / ry;
+           float r = std::sqrt(nx * nx + ny * ny);
+           return Rgb(0x24461A, 0.6f * (1 - Smooth(0.25f, 1.0f, r)));
+         });
+}
+
+// The trunk from its foot up to `top`, flaring into roots that reach into the grass.
 void Trunk(Canvas& c, float x, float top, float w0, float w1, Col bark) {
-  auto sd = [=](V2 p) { return SdSegment(p, {x, 520}, {x, top}, w0, w1); };
-  c.FillOutlined(x - 40, top - 10, x + 40, 520, sd, [=](V2 p, float d) {
+  const float foot = kTreeFoot;
+  ContactShadow(c, x, w0 * 2.2f + 34);
+  auto sd = [=](V2 p) {
+    float m = SdSegment(p, {x, foot - w0}, {x, top}, w0, w1);
+    // Two roots to the sides and a short one to the front, widening the foot.
+    m = std::min(m, SdSegment(p, {x - w0 * 0.4f, foot - w0 * 1.6f}, {x - w0 - 15, foot + 3}, w0 * 0.55f, 2.2f));
+    m = std::min(m, SdSegment(p, {x + w0 * 0.4f, foot - w0 * 1.6f}, {x + w0 + 17, foot + 4}, w0 * 0.55f, 2.2f));
+    m = std::min(m, SdSegment(p, {x + 2, foot - w0}, {x + w0 * 0.5f, foot + 6}, w0 * 0.5f, 3));
+    return m;
+  };
+  c.FillOutlined(x - w0 - 40, top - 10, x + w0 + 40, foot + 12, sd, [=](V2 p, float d) {
     Col col = Lit(bark, {x, p.y}, w0, 0.5f)(p, d);
     float grain = 0.5f + 0.5f * std::sin(p.x * 0.9f + std::sin(p.y * 0.05f) * 3);
-    return Shade(col, 0.92f + 0.1f * grain);
+    // The foot darkens toward the soil.
+    return Shade(col, (0.92f + 0.1f * grain) * (1 - 0.22f * Smooth(foot - 28, foot + 4, p.y)));
   }, kInk, 2.5f);
+}
+
+// Blades of meadow grass in front of the foot, the same greens as the ground's tufts, so the
+// trunk grows out of the grass rather than standing on it.
+void GrassTuft(Canvas& c, float x, float halfW, uint64_t seed) {
+  Rng rng(seed);
+  const int blades = 15;
+  for (int i = 0; i < blades; ++i) {
+    float u = rng.Uni(-1, 1);  // across the tuft
+    V2 root{x + u * halfW, kTreeFoot + 8 - 3 * (1 - u * u)};
+    float h = (8 + 14 * (1 - u * u)) * rng.Uni(0.7f, 1.2f);
+    V2 tip = root + V2{u * 10 + rng.Uni(-5, 5), -h};
+    Col g = Mix(Rgb(0x6AAE42), Rgb(0x3B7028), rng.Uni(0, 1));
+    c.FillOutlined(root.x - 24, tip.y - 4, root.x + 24, root.y + 4,
+                   [=](V2 p) { return SdSegment(p, root, tip, 2.8f, 0.3f); },
+                   [=](V2 p, float) { return Shade(g, 1 + 0.25f * Clamp01((root.y - p.y) / h)); },
+                   Rgb(0x2C5A1E), 0.8f);
+  }
 }
 
 void Branch(Canvas& c, V2 a, V2 b, float w, Col bark) {
@@ -197,7 +241,7 @@ void DrawWood(Canvas& c) {
   Rng rng(23);
   const Col bark = Rgb(0x7A5234);
   // 100: a round broad-leaved tree.
-  c.SetClip(3, 3, 253, 512);
+  c.SetClip(3, 3, 253, 509);
   Trunk(c, 128, 250, 18, 11, bark);
   Branch(c, {128, 330}, {80, 250}, 8, bark);
   Branch(c, {128, 300}, {180, 230}, 8, bark);
@@ -213,8 +257,9 @@ void DrawWood(Canvas& c) {
     }
     Canopy(c, cs, rs, Rgb(0x4F9A3A), {128, 0});
   }
+  GrassTuft(c, 128, 34, 101);
   // 200: a fir of stacked tiers.
-  c.SetClip(259, 3, 509, 512);
+  c.SetClip(259, 3, 509, 509);
   Trunk(c, 384, 380, 14, 10, Rgb(0x6A4429));
   for (int t = 0; t < 5; ++t) {
     float top = 40 + t * 70.0f, bottom = top + 140, half = 46 + t * 19.0f;
@@ -229,8 +274,9 @@ void DrawWood(Canvas& c) {
                    },
                    kInk, 2.5f);
   }
+  GrassTuft(c, 384, 30, 102);
   // 300: a slender birch with a light crown.
-  c.SetClip(515, 3, 765, 512);
+  c.SetClip(515, 3, 765, 509);
   Trunk(c, 640, 120, 12, 7, Rgb(0xEDE8DC));
   for (int i = 0; i < 9; ++i) {
     float y = 180 + i * 36.0f + rng.Uni(-8, 8);
@@ -252,8 +298,9 @@ void DrawWood(Canvas& c) {
     }
     Canopy(c, cs, rs, Rgb(0x9CCB4E), {640, 0});
   }
+  GrassTuft(c, 640, 26, 103);
   // 400: a blossoming tree.
-  c.SetClip(771, 3, 1021, 512);
+  c.SetClip(771, 3, 1021, 509);
   Trunk(c, 896, 260, 17, 10, Rgb(0x6B4A3A));
   Branch(c, {896, 320}, {840, 240}, 8, Rgb(0x6B4A3A));
   Branch(c, {896, 300}, {956, 236}, 8, Rgb(0x6B4A3A));
@@ -277,6 +324,7 @@ void DrawWood(Canvas& c) {
       }, Solid(i % 3 ? Rgb(0xFFF0F6) : Rgb(0xD9668E)));
     }
   }
+  GrassTuft(c, 896, 33, 104);
   c.ResetClip();
 }
 

@@ -41,6 +41,14 @@ class Face {
   Face& operator=(const Face&) = delete;
 
   void SetSize(int px) { FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(px)); }
+  void SetSize(int w, int h) {
+    FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(w), static_cast<FT_UInt>(h));
+  }
+  // Height of a character's ink above the baseline, in pixels.
+  int Top(uint32_t code) {
+    if (FT_Load_Char(face_, code, FT_LOAD_RENDER) != 0) return 0;
+    return face_->glyph->bitmap_top;
+  }
   // Advance of a character in pixels.
   float Advance(uint32_t code) {
     if (FT_Load_Char(face_, code, FT_LOAD_DEFAULT) != 0) return 0;
@@ -143,20 +151,26 @@ void DrawSword(Canvas& c, int w, int h, V2 a, V2 b, const SwordShape& k, float o
 
 void DrawFont(Canvas& c) {
   // Sixteen 64 x 128 cells a row from code 32; glyphs centred in their cells on one baseline.
+  // Capitals and digits end, shadow and all, above row 72 of their cells: the game sets
+  // "COMBO!" right on top of its gauge, whose frame starts at row 77 of the label's cells.
+  // The glyphs are a little shorter than wide for that, so they keep their width; the few
+  // that rise above the tallest letters (the grave accent) are lowered to stay in the cell.
   Face face(gMonoFontPath);
-  const int kSize = 86, kBaseline = 92;
-  face.SetSize(kSize);
+  const int kWidth = 86, kHeight = 74, kBaseline = 63, kTopRow = 7;
+  face.SetSize(kWidth, kHeight);
   Mask mask(c.W(), c.H());
   for (uint32_t code = 32; code < 128; ++code) {
     int k = static_cast<int>(code) - 32;
     int cx = (k % 16) * 64, cy = (k / 16) * 128;
     float adv = face.Advance(code);
     int pen = cx + static_cast<int>(std::lround((64 - adv) / 2));
-    face.Draw(mask, code, pen, cy + kBaseline, cx + 5, cx + 59);
+    int drop = std::max(0, face.Top(code) - (kBaseline - kTopRow));
+    face.Draw(mask, code, pen, cy + kBaseline + drop, cx + 5, cx + 59);
   }
-  Compose(c, mask, 3.5f, Rgb(0x16142A), {2, 3}, Rgb(0x000000, 0.35f), [](int, int y) {
-    float v = (y % 128) / 128.0f;
-    return Mix(Rgb(0xFFFFFF), Rgb(0xFFE7A8), Smooth(0.45f, 0.75f, v));
+  Compose(c, mask, 3.5f, Rgb(0x16142A), {2, 2}, Rgb(0x000000, 0.35f), [](int, int y) {
+    // White at the top of the capitals, warming toward the baseline.
+    float v = static_cast<float>(y % 128);
+    return Mix(Rgb(0xFFFFFF), Rgb(0xFFE7A8), Smooth(kBaseline - 32, kBaseline + 3, v));
   });
 }
 
@@ -164,15 +178,39 @@ void DrawTitle(Canvas& c) {
   // The logo in the top-left 600 x 160 texels: the name over a drawn sword and its arc.
   c.SetView({0, 0, 1, 1});
   c.SetClip(2, 2, 598, 158);
-  // Slash arc behind everything.
-  c.Fill(0, 0, 600, 160, [](V2 p) { return std::max(SdEllipse(p, {300, 150}, 290, 120),
-                                                      -SdEllipse(p, {300, 172}, 270, 118)); },
-         [](V2 p, float) {
-           float t = Clamp01(p.x / 600);
-           Col col = Mix(Rgb(0x3FA8FF), Rgb(0xE8FCFF), t);
-           col.a = 0.25f + 0.7f * t;
-           return col;
-         });
+  // Slash arc behind everything: a crescent that swells toward its bright head on the right
+  // and tapers to a point at both ends, well inside the logo's texels.
+  {
+    const V2 centre{300, 166};
+    const float rx = 286, ry = 138;
+    const float a0 = -2.95f, a1 = -0.2f;  // from the left end over the top to the right end
+    auto polar = [=](V2 p, float& rho, float& t) {
+      float nx = (p.x - centre.x) / rx, ny = (p.y - centre.y) / ry;
+      rho = std::sqrt(nx * nx + ny * ny);
+      float ang = std::atan2(ny, nx);
+      if (ang > 1.2f) ang -= 6.2831853f;
+      t = (ang - a0) / (a1 - a0);
+    };
+    // Thickness as a part of the radius: nothing at the ends, widest two thirds along.
+    auto width = [](float t) {
+      float s = Clamp01(t);
+      return 0.25f * std::pow(std::sin(3.14159265f * std::pow(s, 1.45f)), 0.8f);
+    };
+    auto sd = [=](V2 p) {
+      float rho, t;
+      polar(p, rho, t);
+      if (t <= 0 || t >= 1) return 40.0f;
+      float w = width(t);
+      return (std::fabs(rho - (1 - w * 0.5f)) - w * 0.5f) * ry;
+    };
+    c.Fill(0, 0, 600, 160, sd, [=](V2 p, float) {
+      float rho, t;
+      polar(p, rho, t);
+      Col col = Mix(Rgb(0x3FA8FF), Rgb(0xE8FCFF), Clamp01(t));
+      col.a = 0.3f + 0.65f * Clamp01(t);
+      return col;
+    });
+  }
   // A sword lying across behind the letters.
   DrawSword(c, 600, 160, {40, 128}, {560, 52}, {70, 8, 22, 5, 22, 6, 20, 9}, 3);
   c.ResetClip();

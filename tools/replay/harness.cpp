@@ -205,6 +205,7 @@ int64_t Run(const Script& script, const Options& options) {
   quarlo::platform::SetInputDevices(&state.keyboard);
   quarlo::platform::SetProgramDir(options.programDir);
   setenv("XDG_DATA_HOME", options.saveDir.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // a replay is silent, sound card or not
   sceneWatch = &watch;
   using quarlo::platform::gpu::DisplayMode;
   using quarlo::platform::gpu::Format;

@@ -1,0 +1,63 @@
+// The output device over SDL2's audio: the system's default output, 16-bit stereo, fed by
+// the mixer from SDL's audio thread.
+#include <SDL.h>
+#include <xmmintrin.h>
+
+#include <cstring>
+
+#include "platform/audio.h"
+#include "platform/fp.h"
+
+namespace quarlo::platform::audio {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr Uint16 kCallbackFrames = 1024;  // about 23 ms a callback
+SDL_AudioDeviceID device = 0;
+
+// Runs on SDL's audio thread, which cannot carry an exception: a failure plays silence.
+void Callback(void*, Uint8* stream, int len) noexcept {
+  _mm_setcsr(kDefaultMxcsr);
+  try {
+    MixInto(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4, kRate);
+  } catch (...) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+  }
+}
+
+}  // namespace
+
+bool OpenDevice() {
+  if (device != 0) return true;
+  FpDefaultScope fp;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kCallbackFrames;
+  want.callback = Callback;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the hardware takes.
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SetDeviceRate(kRate);
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void CloseDevice() {
+  if (device == 0) return;
+  FpDefaultScope fp;
+  SDL_CloseAudioDevice(device);  // waits for a callback in progress
+  device = 0;
+  SetDeviceRate(0);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool DeviceOpen() { return device != 0; }
+
+}  // namespace quarlo::platform::audio
