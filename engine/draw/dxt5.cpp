@@ -1,3 +1,4 @@
+// DXT5 blocks to plain texels, the way the software rasterizer reads them.
 #include "draw/dxt5.h"
 
 #include <cstddef>

@@ -114,7 +114,7 @@ int64_t FindPackEntry(std::u16string_view name) {
 
 const PackEntry& PackEntryAt(int64_t index) { return packIndex[index]; }
 
-// Read and unscrambled a piece at a time, so each piece is unscrambled while it is still
+// Reads and unscrambles a piece at a time, so each piece is unscrambled while it is still
 // in the cache the read left it in.
 size_t ReadPack(int64_t pos, void* buffer, size_t n) {
   constexpr size_t kPiece = size_t{64} << 10;
