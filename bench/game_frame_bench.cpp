@@ -1,6 +1,7 @@
 // The game's own cost per stage frame over a long replay: all the work of a frame but the
 // pacing wait and the presenting, measured from the end of one frame step to the start of
-// the next. Also the process's peak memory.
+// the next. Also the process's peak memory and what the loaded textures take on the device
+// (decoded to plain texels on a software rasterizer, as blocks elsewhere).
 //   build/bench/bench_game_frame [frames]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "draw/device.h"
 #include "harness.h"
 #include "support/fight_pilot.h"
 
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
   Clock::time_point frameStart{};
   std::vector<double> us;
   bool inStage = false;
+  uint64_t textureBytes = 0;
+  bool software = false;
   varno::test::KeyHands hands;
   varno::replay::Options options;
   options.programDir = VARNO_BIN_DIR;
@@ -33,6 +37,8 @@ int main(int argc, char** argv) {
   options.afterAct = [&] { frameStart = Clock::now(); };
   options.onFrame = [&](const varno::replay::FrameTrace& f) {
     inStage = f.scene == 1;
+    textureBytes = std::max(textureBytes, quarlo::Gfx().device->TextureBytes());
+    software = quarlo::Gfx().device->IsSoftware();
     if (inStage && frameStart != Clock::time_point{}) {
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - frameStart).count());
     }
@@ -51,5 +57,7 @@ int main(int argc, char** argv) {
               "99th percentile %.1f us, max %.1f us (a frame is 16667 us); peak memory %ld MiB\n",
               us.size(), sum / static_cast<double>(us.size()), us[us.size() / 2],
               us[us.size() * 99 / 100], us.back(), usage.ru_maxrss / 1024);
+  std::printf("textures on the device: %.1f MiB (%s)\n", static_cast<double>(textureBytes) / 1048576.0,
+              software ? "software rasterizer: decoded to RGBA8" : "DXT5 blocks as loaded");
   return 0;
 }

@@ -137,6 +137,14 @@ void MakeStates() {
 
 void ApplyBlend(int64_t kind) { gfx.device->SetBlendState(gfx.blendStates[kind]); }
 
+// The start-up filter shows the frame unchanged, so under the whole viewport the frame can
+// be presented as it is, without the pass over the back buffer.
+bool LeanFlip() {
+  const float* c = gfx.filterColor;
+  return gfx.filterKind == 0 && c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f && c[3] == 0.0f &&
+         gfx.wholeViewport;
+}
+
 // Flip's and Clear's way back to the kinds in force before them.
 void RestoreStates(int64_t blend, int64_t zbuf) {
   gfx.curBlend = -1;
@@ -168,6 +176,7 @@ int64_t ChooseDisplayMode(const gpu::DisplayMode* modes, uint32_t count) {
 }
 
 void SelectZBuf(int64_t kind) {
+  if (kind != ZBufKind::Off) gfx.depthUsed = true;
   if (gfx.curZBuf == kind) return;
   gfx.device->SetDepthStencilState(gfx.depthStates[kind]);
   gfx.device->SetRenderTargets(gfx.frameView, gfx.depthView);
@@ -293,7 +302,17 @@ using namespace quarlo;
 extern "C" {
 
 void Flip() {
+  if (LeanFlip()) {
+    gfx.swapChain->PresentTarget(gfx.frameTex, 1);
+    return;
+  }
   gpu::Device& d = *gfx.device;
+  // Only this pass draws into the back buffer; under a part of the window the rest of it
+  // shows black.
+  if (!gfx.wholeViewport) {
+    static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    d.ClearRenderTarget(gfx.backView, kNone);
+  }
   d.SetDepthStencilState(gfx.depthStates[ZBufKind::Off]);
   d.SetBlendState(gfx.blendStates[BlendKind::Opaque]);
   d.SetRenderTargets(gfx.backView, gfx.depthView);
@@ -316,11 +335,20 @@ void Flip() {
   RestoreStates(gfx.curBlend, gfx.curZBuf);
 }
 
+// Under the whole viewport the opaque black rectangle covers the frame: one clear to opaque
+// black does the same. The back buffer is cleared by Flip, the only pass that draws there.
 void Clear() {
   static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  gfx.device->ClearRenderTarget(gfx.backView, kNone);
+  static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (gfx.depthUsed) {
+    gfx.device->ClearDepth(gfx.depthView, 1.0f);
+    gfx.depthUsed = false;
+  }
+  if (gfx.wholeViewport) {
+    gfx.device->ClearRenderTarget(gfx.frameView, kBlack);
+    return;
+  }
   gfx.device->ClearRenderTarget(gfx.frameView, kNone);
-  gfx.device->ClearDepth(gfx.depthView, 1.0f);
   const int64_t blend = gfx.curBlend, zbuf = gfx.curZBuf;
   ApplyBlend(BlendKind::Opaque);
   DrawRect(0, 0, 1600, 900, 0, 0, 0, 1);
@@ -332,6 +360,7 @@ void SetViewport(double x, double y, double w, double h) {
   gfx.viewportY = y;
   gfx.viewportW = w;
   gfx.viewportH = h;
+  gfx.wholeViewport = false;
   gpu::Viewport v;
   v.x = TruncI32(x * gfx.scaleX);
   v.y = TruncI32(y * gfx.scaleY);
@@ -346,6 +375,7 @@ void ResetViewport() {
   v.height = static_cast<uint32_t>(gfx.screenH);
   gfx.device->SetViewport(v);
   gfx.viewportX = -1.0;
+  gfx.wholeViewport = true;
 }
 
 // Kinds outside their tables are refused rather than looked up past the end.

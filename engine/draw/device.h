@@ -54,6 +54,10 @@ struct DrawDevice {
   double viewportX = -1.0, viewportY = 0.0, viewportW = 0.0, viewportH = 0.0;
   int64_t filterKind = 0;
   float filterColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The device viewport covers the whole target: ResetViewport's, not SetViewport's.
+  bool wholeViewport = false;
+  // The depth buffer may hold more than the cleared depth: a draw with depth on ran since.
+  bool depthUsed = true;
 };
 
 DrawDevice& Gfx();

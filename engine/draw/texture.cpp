@@ -2,8 +2,10 @@
 #include "draw/texture.h"
 
 #include <cstring>
+#include <vector>
 
 #include "draw/device.h"
+#include "draw/dxt5.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -87,9 +89,18 @@ Tex* LoadTex(const TypeInfo* type, Str* name) {
 
   // Sides below 4 (0 among them) are refused by the device: blocks cover 4 by 4.
   gpu::Device& d = *Gfx().device;
-  const gpu::TextureDesc desc{static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                              gpu::Format::Bc3, 1, 0, gpu::kBindShaderResource};
-  tex->texture = d.CreateTexture2D(desc, file + kHeaderBytes, static_cast<uint32_t>(w * 4));
+  const auto uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
+  if (d.IsSoftware() && uw >= 4 && uh >= 4) {
+    // A software rasterizer decodes blocks at every sample: decoded once here, they cost
+    // four times the memory and give the same texels.
+    std::vector<uint8_t> rgba(size_t{uw} * uh * 4);
+    DecodeDxt5(file + kHeaderBytes, uw, uh, rgba.data());
+    const gpu::TextureDesc desc{uw, uh, gpu::Format::Rgba8, 1, 0, gpu::kBindShaderResource};
+    tex->texture = d.CreateTexture2D(desc, rgba.data(), uw * 4);
+  } else {
+    const gpu::TextureDesc desc{uw, uh, gpu::Format::Bc3, 1, 0, gpu::kBindShaderResource};
+    tex->texture = d.CreateTexture2D(desc, file + kHeaderBytes, uw * 4);
+  }
   if (!tex->texture) ThrowErr(ErrCode::TexFail);
   tex->view = d.CreateShaderResourceView(tex->texture);
   if (!tex->view) ThrowErr(ErrCode::TexFail);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -113,9 +114,21 @@ int64_t FindPackEntry(std::u16string_view name) {
 
 const PackEntry& PackEntryAt(int64_t index) { return packIndex[index]; }
 
+// Reads and unscrambles a piece at a time, so each piece is unscrambled while it is still
+// in the cache the read left it in.
 size_t ReadPack(int64_t pos, void* buffer, size_t n) {
-  size_t done = ReadRaw(pos, buffer, n);
-  pack::Keystream(PackKey()).Apply(static_cast<uint8_t*>(buffer), done, static_cast<uint64_t>(pos));
+  constexpr size_t kPiece = size_t{64} << 10;
+  const pack::Keystream ks(PackKey());
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    const int64_t at = pos + static_cast<int64_t>(done);
+    const size_t want = std::min(kPiece, n - done);
+    const size_t got = ReadRaw(at, out + done, want);
+    ks.Apply(out + done, got, static_cast<uint64_t>(at));
+    done += got;
+    if (got < want) break;  // the end of the file
+  }
   return done;
 }
 

@@ -21,6 +21,11 @@ class GlTexture final : public Texture {
   GLuint texture = 0;       // single-sample storage, sampled (and drawn into when samples = 1)
   GLuint renderbuffer = 0;  // multisampled colour, or depth
   bool dirty = false;       // drawn into since the last resolve
+  // A one-sample target presented as it is holds the presented picture until it is drawn
+  // into again; then it moves to its spare storage, and the picture stays behind.
+  bool presented = false;
+  GLuint spare = 0;
+  uint64_t bytes = 0;       // sampled storage, counted in the device's texture bytes
   std::vector<uint8_t> mapped;  // a dynamic texture's rows while it is mapped
   uint32_t mappedPitch = 0;
   const TextureDesc& desc() const { return desc_; }
@@ -80,6 +85,8 @@ struct Device::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool s3tc = false;
+  bool software = false;  // a software rasterizer, with its shortcuts in use
+  uint64_t textureBytes = 0;
   GLint maxViewport[2] = {0, 0};
   GLuint vao = 0;
   GLuint drawFbo = 0;  // the bound render targets
@@ -113,6 +120,11 @@ struct Device::Impl {
   void RestoreActiveTexture() { glBindTexture(GL_TEXTURE_2D, unitTexture[activeUnit]); }
   // Brings a multisampled texture's sampled storage up to date.
   void Resolve(GlTexture* t);
+  // Before a target is written: a target that holds the presented picture moves to its
+  // spare storage, taking its picture along when the write keeps what is there.
+  void BeforeWrite(GlTexture* t, bool keep);
+  // Copies one colour storage of a texture's size into another, rows as they are.
+  void CopyColor(GlTexture* t, GLuint from, GLuint to);
   void ApplyColorMask();
   void ApplyDepthMask();
   // Attaches a texture's drawable storage to the framebuffer bound at target.

@@ -13,6 +13,23 @@ namespace quarlo::platform::gpu {
 namespace {
 
 std::vector<DisplayMode> headlessModes = {{1600, 900, 60, 1, Format::Rgba8, 0, 0}};
+bool softwareShortcuts = true;
+
+// Mesa's software rasterizers name themselves in the renderer string.
+bool SoftwareRenderer() {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(renderer, name)) return true;
+  }
+  return false;
+}
+
+// Attaches a texture's storage by name as the colour of the framebuffer bound at target.
+void AttachTexture(GLenum target, GLuint texture) {
+  glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
 
 bool Headless() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -75,6 +92,8 @@ void Object::Release() {
 
 void SetHeadlessModes(const std::vector<DisplayMode>& modes) { headlessModes = modes; }
 
+void UseSoftwareShortcuts(bool use) { softwareShortcuts = use; }
+
 bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes) {
   FpDefaultScope fp;
   SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
@@ -112,9 +131,12 @@ GlTexture::~GlTexture() {
   Device::Impl& dev = ImplOf(device);
   for (int u = 0; u < Device::Impl::kUnits; ++u) {
     if (texture && dev.unitTexture[u] == texture) dev.unitTexture[u] = 0;
+    if (spare && dev.unitTexture[u] == spare) dev.unitTexture[u] = 0;
   }
   if (texture) glDeleteTextures(1, &texture);
+  if (spare) glDeleteTextures(1, &spare);
   if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
+  dev.textureBytes -= bytes;
   device->Release();
 }
 
@@ -154,6 +176,7 @@ Device* Device::Create(WindowId window) {
   impl->window = w;
   impl->context = context;
   impl->s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  impl->software = softwareShortcuts && SoftwareRenderer();
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, impl->maxViewport);
   glGenVertexArrays(1, &impl->vao);
   glBindVertexArray(impl->vao);
@@ -180,6 +203,10 @@ Device* Device::Create(WindowId window) {
 
 const std::string& Device::LastError() const { return impl_->lastError; }
 
+bool Device::IsSoftware() const { return impl_->software; }
+
+uint64_t Device::TextureBytes() const { return impl_->textureBytes; }
+
 bool Device::CheckMultisampleQualityLevels(Format format, uint32_t samples, uint32_t* levels) {
   FpDefaultScope fp;
   if (!levels) return false;
@@ -192,6 +219,8 @@ bool Device::CheckMultisampleQualityLevels(Format format, uint32_t samples, uint
     *levels = 1;
     return true;
   }
+  // Each sample would be shaded and resolved by the processor.
+  if (impl_->software) return true;
   GLint n = 0;
   glGetInternalformativ(GL_RENDERBUFFER, internal, GL_NUM_SAMPLE_COUNTS, 1, &n);
   GLint counts[16] = {};
@@ -281,6 +310,12 @@ Texture* Device::CreateTexture2D(const TextureDesc& desc, const void* initial, u
   }
   impl_->RestoreActiveTexture();
   if (glGetError() != GL_NO_ERROR) return fail();
+  // Only textures that are sampled and nothing else are counted: loaded images and
+  // glyph strips, not the frame's targets.
+  if (desc.bind == kBindShaderResource) {
+    t->bytes = desc.format == Format::Bc3 ? uint64_t{w} * h : uint64_t{w} * h * 4;
+    impl_->textureBytes += t->bytes;
+  }
   return t;
 }
 
@@ -493,14 +528,17 @@ void Device::Draw(uint32_t vertexCount, uint32_t first) {
     d.attribsValid = true;
   }
   if (!d.vertexBuffer || !d.layout) return;
+  GlTexture* t = TextureOf(d.target);
+  if (t) d.BeforeWrite(t, true);
   glDrawArrays(d.topology, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
-  if (GlTexture* t = TextureOf(d.target)) t->dirty = true;
+  if (t) t->dirty = true;
 }
 
 void Device::ClearRenderTarget(RenderTargetView* target, const float rgba[4]) {
   FpDefaultScope fp;
   GlTexture* t = TextureOf(target);
   if (!t) return;
+  impl_->BeforeWrite(t, false);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->auxFbo);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
   Impl::AttachColor(GL_DRAW_FRAMEBUFFER, t);
@@ -561,22 +599,58 @@ void Device::Impl::BindTexture(int unit, GLuint t, GLuint sampler) {
   }
 }
 
-void Device::Impl::Resolve(GlTexture* t) {
-  if (!t || !t->renderbuffer || !t->texture || !t->dirty) return;
+// The read framebuffer must have its source attached; the copy lands in texture `to`.
+static void BlitInto(Device::Impl& d, GlTexture* t, GLuint to) {
   const auto w = static_cast<GLint>(t->Width()), h = static_cast<GLint>(t->Height());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-  AttachColor(GL_READ_FRAMEBUFFER, t);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, auxFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.auxFbo);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0);
+  AttachTexture(GL_DRAW_FRAMEBUFFER, to);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  ApplyColorMask();
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+  d.ApplyColorMask();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawFbo);
+}
+
+void Device::Impl::Resolve(GlTexture* t) {
+  if (!t || !t->renderbuffer || !t->texture || !t->dirty) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  AttachColor(GL_READ_FRAMEBUFFER, t);
+  BlitInto(*this, t, t->texture);
   t->dirty = false;
+}
+
+void Device::Impl::CopyColor(GlTexture* t, GLuint from, GLuint to) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  AttachTexture(GL_READ_FRAMEBUFFER, from);
+  BlitInto(*this, t, to);
+}
+
+void Device::Impl::BeforeWrite(GlTexture* t, bool keep) {
+  if (!t->presented) return;
+  t->presented = false;
+  if (!t->spare) {
+    DrainErrors();
+    glGenTextures(1, &t->spare);
+    glBindTexture(GL_TEXTURE_2D, t->spare);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(t->Width()),
+                 static_cast<GLsizei>(t->Height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    RestoreActiveTexture();
+    // Without a spare the target stays where it is; only the read-back sees the change.
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &t->spare);
+      t->spare = 0;
+      return;
+    }
+  }
+  if (keep) CopyColor(t, t->texture, t->spare);
+  std::swap(t->texture, t->spare);
+  if (TextureOf(target) == t) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    AttachColor(GL_DRAW_FRAMEBUFFER, t);
+  }
 }
 
 // ---- the swap chain ----------------------------------------------------------------
@@ -588,8 +662,10 @@ class GlSwapChain final : public SwapChain {
   GlSwapChain(Device* device, GlTexture* back, GlTexture* shown)
       : device_(device), back_(back), shown_(shown) {
     device_->AddRef();
+    Keep(shown_, shown_->texture);
   }
   ~GlSwapChain() override {
+    picture_->Release();
     back_->Release();
     shown_->Release();
     device_->Release();
@@ -603,14 +679,8 @@ class GlSwapChain final : public SwapChain {
   void Present(uint32_t syncInterval) override {
     FpDefaultScope fp;
     Device::Impl& d = ImplOf(device_);
-    if (syncInterval != interval_) {
-      SDL_GL_SetSwapInterval(syncInterval ? 1 : 0);
-      interval_ = syncInterval;
-    }
-    // Resolve the back buffer into the frame kept for read-back, then show that frame
-    // scaled to the window, turned over: the window's first row is at its bottom.
+    // Resolve the back buffer into the frame kept for read-back, then show that frame.
     back_->dirty = true;
-    const auto w = static_cast<GLint>(back_->Width()), h = static_cast<GLint>(back_->Height());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
     Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, back_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -619,10 +689,56 @@ class GlSwapChain final : public SwapChain {
     Device::Impl::AttachColor(GL_DRAW_FRAMEBUFFER, shown_);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto w = static_cast<GLint>(back_->Width()), h = static_cast<GLint>(back_->Height());
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    Show(shown_, syncInterval);
+    Keep(shown_, shown_->texture);
+  }
 
-    Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, shown_);
+  void PresentTarget(Texture* target, uint32_t syncInterval) override {
+    FpDefaultScope fp;
+    auto* t = static_cast<GlTexture*>(target);
+    if (!t || !t->texture || t->Width() != back_->Width() || t->Height() != back_->Height()) return;
+    Device::Impl& d = ImplOf(device_);
+    d.Resolve(t);
+    Show(t, syncInterval);
+    // A one-sample target is its own picture until it is written again; a multisampled
+    // one keeps it in its resolved storage until the next resolve, which only a present
+    // or a pass over the back buffer makes.
+    if (!t->renderbuffer) t->presented = true;
+    Keep(t, t->texture);
+  }
+
+  bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) override {
+    FpDefaultScope fp;
+    Device::Impl& d = ImplOf(device_);
+    const uint32_t w = shown_->Width(), h = shown_->Height();
+    rgba.assign(size_t{w} * h * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
+    AttachTexture(GL_READ_FRAMEBUFFER, pictureName_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+    if (width) *width = w;
+    if (height) *height = h;
+    return glGetError() == GL_NO_ERROR;
+  }
+
+ private:
+  // Shows a texture's sampled storage scaled to the window, turned over: the window's
+  // first row is at its bottom.
+  void Show(GlTexture* t, uint32_t syncInterval) {
+    Device::Impl& d = ImplOf(device_);
+    if (syncInterval != interval_) {
+      SDL_GL_SetSwapInterval(syncInterval ? 1 : 0);
+      interval_ = syncInterval;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
+    AttachTexture(GL_READ_FRAMEBUFFER, t->texture);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto w = static_cast<GLint>(t->Width()), h = static_cast<GLint>(t->Height());
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(d.window, &ww, &wh);
     if (ww > 0 && wh > 0) {
@@ -634,25 +750,19 @@ class GlSwapChain final : public SwapChain {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawFbo);
   }
 
-  bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) override {
-    FpDefaultScope fp;
-    Device::Impl& d = ImplOf(device_);
-    const uint32_t w = shown_->Width(), h = shown_->Height();
-    rgba.assign(size_t{w} * h * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
-    Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, shown_);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
-                 GL_UNSIGNED_BYTE, rgba.data());
-    if (width) *width = w;
-    if (height) *height = h;
-    return glGetError() == GL_NO_ERROR;
+  // The storage that holds the presented picture, and the texture that owns it.
+  void Keep(GlTexture* t, GLuint name) {
+    t->AddRef();
+    if (picture_) picture_->Release();
+    picture_ = t;
+    pictureName_ = name;
   }
 
- private:
   Device* device_;
   GlTexture* back_;
   GlTexture* shown_;
+  GlTexture* picture_ = nullptr;
+  GLuint pictureName_ = 0;
   uint32_t interval_ = 1;
 };
 

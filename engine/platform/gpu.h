@@ -77,6 +77,12 @@ bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes);
 // of 0 by 0) list these instead: 1600 by 900 unless a test sets others.
 void SetHeadlessModes(const std::vector<DisplayMode>& modes);
 
+// On a software rasterizer every sample and every texel decoded costs processor time, so a
+// device made there reports no multisampling and prefers plain textures (IsSoftware). Tests
+// turn this off to run a software rasterizer the way a GPU is run; it holds for devices made
+// afterwards.
+void UseSoftwareShortcuts(bool use);
+
 enum BindFlags : uint32_t {
   kBindShaderResource = 1,
   kBindRenderTarget = 2,
@@ -181,8 +187,14 @@ class Device : public Object {
   // The device on the window's drawing context; null when it cannot be made.
   static Device* Create(WindowId window);
 
-  // Quality levels of a sample count for a format: 0 when the count is not supported.
+  // Quality levels of a sample count for a format: 0 when the count is not supported,
+  // and for any count above 1 on a software rasterizer.
   bool CheckMultisampleQualityLevels(Format format, uint32_t samples, uint32_t* levels);
+  // Whether the renderer is a software rasterizer (and its shortcuts are in use): block
+  // textures are then better decoded once than sampled.
+  bool IsSoftware() const;
+  // The bytes of storage that the live sampled textures of the device take.
+  uint64_t TextureBytes() const;
 
   // The window's swap chain: one back buffer of the mode's size, scaled to the window when
   // presented. The back buffer has one sample whatever the sampling asked for (see gpu.cpp).
@@ -253,6 +265,10 @@ class SwapChain : public Object {
   // Shows the back buffer scaled to the window's client area; syncInterval 1 waits for
   // the vertical blank.
   virtual void Present(uint32_t syncInterval) = 0;
+  // Shows a render target of the back buffer's size as it is, in place of the back buffer:
+  // no pass over the back buffer, no copy of it. The target is then kept as the presented
+  // picture; drawing into it later does not change that picture.
+  virtual void PresentTarget(Texture* target, uint32_t syncInterval) = 0;
   // The last presented frame at the back buffer's size, RGBA rows top first (tests).
   virtual bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) = 0;
 };

@@ -220,6 +220,53 @@ TEST_F(Draw2D, TheFilterTakesEffectAtTheNextFlip) {
   EXPECT_EQ(Present().At(10, 10), Blue());
 }
 
+// The picture read back is the one presented, whatever is drawn or cleared after it, and a
+// frame presented twice, or drawn on after presenting, is shown with all it holds.
+TEST_F(Draw2D, ThePresentedPictureStaysWhatWasPresented) {
+  auto read = [] {
+    Frame f;
+    EXPECT_TRUE(ReadPresentedFrame(f.rgba, f.width, f.height));
+    return f;
+  };
+  DrawRect(0, 0, 100, 100, 1, 0, 0, 1);
+  ::Flip();
+  DrawRect(0, 0, 50, 50, 0, 1, 0, 1);  // after the present: not in the picture
+  EXPECT_EQ(read().At(10, 10), Red());
+  ::Clear();
+  EXPECT_EQ(read().At(10, 10), Red());
+  EXPECT_EQ(read().At(60, 60), Red());
+
+  DrawRect(0, 0, 100, 100, 0, 0, 1, 1);
+  ::Flip();
+  ::Flip();
+  EXPECT_EQ(read().At(10, 10), Blue());
+  DrawRect(0, 0, 50, 50, 0, 1, 0, 1);
+  ::Flip();  // the same frame with one more rectangle
+  Frame both = read();
+  EXPECT_EQ(both.At(10, 10), Green());
+  EXPECT_EQ(both.At(60, 60), Blue());
+  ::Clear();
+
+  // Through the filter pass and back.
+  DrawRect(0, 0, 100, 100, 1, 1, 1, 1);
+  SetFilter(1, 0, 0, 0, 0);
+  ::Flip();
+  ::Clear();
+  EXPECT_EQ(read().At(10, 10), White());
+  SetFilter(0, 0, 0, 0, 0);
+  EXPECT_EQ(Present().At(10, 10), Black());
+}
+
+// Depth written in one frame is gone in the next, as Clear leaves it.
+TEST_F(Draw2D, ClearResetsDepthOnlyAfterItWasUsed) {
+  SetZBuf(ZBufKind::Write);
+  EXPECT_TRUE(Gfx().depthUsed);
+  Present();
+  EXPECT_FALSE(Gfx().depthUsed);
+  DrawRect(0, 0, 10, 10, 1, 1, 1, 1);
+  EXPECT_FALSE(Gfx().depthUsed);
+}
+
 TEST_F(Draw2D, AnyTwoDDrawTurnsDepthOffAgain) {
   TexRef t = LoadTestTex(rt, "white.lmtex", SolidDds(8, 8));
   SetZBuf(ZBufKind::Write);

@@ -63,6 +63,22 @@ TEST(InitDraw, TakesTheChosenModeAndScale) {
   EXPECT_EQ(f.height, 768u);
 }
 
+// A software rasterizer is spared multisampling; run the way a GPU is run, it offers four.
+TEST(InitDraw, ASoftwareRasterizerTakesOneSampleUnlessRunAsAGpu) {
+  struct Restore {
+    ~Restore() { platform::gpu::UseSoftwareShortcuts(SoftwareShortcutsWanted()); }
+  } restore;
+  for (bool shortcuts : {true, false}) {
+    SCOPED_TRACE(shortcuts);
+    platform::gpu::UseSoftwareShortcuts(shortcuts);
+    Runtime rt;
+    if (shortcuts && !Gfx().device->IsSoftware()) GTEST_SKIP() << "not a software rasterizer";
+    EXPECT_EQ(Gfx().device->IsSoftware(), shortcuts);
+    EXPECT_EQ(Gfx().sampleCount, shortcuts ? 1u : 4u);
+    EXPECT_EQ(Gfx().sampleQuality, 0u);
+  }
+}
+
 TEST(InitDraw, NoUsableModeFailsTheStart) {
   for (const auto& list : {std::vector<DisplayMode>{}, std::vector<DisplayMode>{Mode(0, 0)}}) {
     HeadlessModes modes(list);

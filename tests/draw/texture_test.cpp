@@ -1,8 +1,10 @@
 // Loading textures from DDS files: the refusals in their order, the sizes, the object's
 // layout, and that a failed load leaves nothing behind.
+#include <algorithm>
 #include <filesystem>
 
 #include "draw_fixture.h"
+#include "misc/fp_mode.h"
 
 namespace quarlo::test {
 namespace {
@@ -162,6 +164,82 @@ TEST(LoadTex, ReleaseModeReadsThePack) {
   ASSERT_TRUE(raised.has_value());
   EXPECT_EQ(raised->code, ErrCode::NoFile);
   EXPECT_FALSE(raised->text.has_value());  // release mode carries no texts
+}
+
+}  // namespace
+}  // namespace quarlo::test
+
+namespace quarlo::test {
+namespace {
+
+// A texture of the blocks as they are, whatever the device prefers.
+TexRef BlockTex(const std::string& dds, uint32_t side) {
+  MakingTex making(nullptr, u"Test@BlockTex");
+  Tex* tex = making.get();
+  tex->texW = tex->texH = tex->imgW = tex->imgH = side;
+  platform::gpu::Device& d = *Gfx().device;
+  const platform::gpu::TextureDesc desc{side, side, platform::gpu::Format::Bc3, 1, 0,
+                                        platform::gpu::kBindShaderResource};
+  tex->texture = d.CreateTexture2D(desc, dds.data() + 128, side * 4);
+  tex->view = tex->texture ? d.CreateShaderResourceView(tex->texture) : nullptr;
+  return TexRef(tex->view ? making.Done() : nullptr);
+}
+
+// Where the device decodes blocks at load, the texels it samples are the ones it would have
+// sampled from the blocks: one texel a pixel gives the same pixels, opaque or blended. Its
+// filter between texels rounds blocks and plain texels a little differently, so magnified
+// and turned sprites may differ by one level.
+TEST(LoadTex, DecodedBlocksSampleLikeTheBlocks) {
+  GameFpScope fp;
+  Runtime rt;
+  constexpr uint32_t kSide = 64;
+  std::string dds = DdsHeaderBytes(DdsHeader{});
+  uint32_t x = 2463534242u;
+  for (uint32_t i = 0; i < kSide * kSide; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    dds += static_cast<char>(x >> 24);
+  }
+  const uint64_t before = Gfx().device->TextureBytes();
+  TexRef loaded = LoadTestTex(rt, "random.lmtex", dds);
+  EXPECT_EQ(Gfx().device->TextureBytes() - before,
+            Gfx().device->IsSoftware() ? kSide * kSide * 4 : kSide * kSide);
+  TexRef blocks = BlockTex(dds, kSide);
+  ASSERT_TRUE(loaded && blocks);
+
+  struct Place {
+    double x, y, w, h, angle;
+    int tolerance;
+  };
+  const Place places[] = {
+      {0, 0, 64, 64, 0, 0}, {100, 0, 230, 170, 0, 1}, {450, 40, 150, 150, 0.7, 1}};
+  // The same places in two frames, so the edges fall alike.
+  auto draw = [&](Tex* tex) {
+    for (const Place& p : places) {
+      DrawTexRot(tex, 0, 0, kSide, kSide, p.x, p.y, p.w, p.h, p.w / 2, p.h / 2, p.angle, 1, 1, 1,
+                 1);
+    }
+    return Present();
+  };
+  for (int64_t blend : {BlendKind::Opaque, BlendKind::Alpha}) {
+    SetBlend(blend);
+    const Frame a = draw(loaded.get()), b = draw(blocks.get());
+    for (const Place& p : places) {
+      int differ = 0, most = 0;
+      for (uint32_t y = 0; y < 300; ++y) {
+        for (auto x = static_cast<uint32_t>(p.x); x < static_cast<uint32_t>(p.x) + 300; ++x) {
+          for (size_t c = 0, i = (size_t{y} * 1600 + x) * 4; c < 4; ++c) {
+            const int d = std::abs(a.rgba[i + c] - b.rgba[i + c]);
+            differ += d > 0;
+            most = std::max(most, d);
+          }
+        }
+      }
+      SCOPED_TRACE(testing::Message() << "blend " << blend << ", place at " << p.x);
+      EXPECT_LE(most, p.tolerance);
+      if (p.tolerance == 0) EXPECT_EQ(differ, 0);
+    }
+  }
+  SetBlend(BlendKind::Alpha);
 }
 
 }  // namespace

@@ -97,17 +97,7 @@ TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
   }
   EXPECT_TRUE(started) << "the stage did not start";
 
-  Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-  Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = protocols;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(del);
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XFlush(d);
+  AskToClose(d, w);
   ASSERT_TRUE(WaitFor(reaped)) << "the program did not end after its window was closed";
   EXPECT_TRUE(WIFEXITED(game.status()));
   EXPECT_EQ(WEXITSTATUS(game.status()), 0);

@@ -181,6 +181,21 @@ class Child {
   int status_ = 0;
 };
 
+// Asks a window to close as its close button does.
+inline void AskToClose(Display* d, Window w) {
+  Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = protocols;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(del);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
 inline bool HaveXvfb() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 }  // namespace xtest

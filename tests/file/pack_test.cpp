@@ -22,6 +22,11 @@ std::vector<pack::Resource> SampleResources() {
       {k32Units, "longest name"},
       {u"empty", ""},
       {u"効果/ü.bin", std::string(3000, '\x5A')},
+      {u"pieces.bin", [] {  // read in several pieces, the last one short
+         std::string s(200001, '\0');
+         for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>(i * 7 + i / 251);
+         return s;
+       }()},
   };
 }
 
@@ -188,6 +193,69 @@ TEST(Pack, ScramblingDependsOnKeyAndPositionOnly) {
   const size_t payload = 16 + 1 + 2 + 8;
   for (size_t i = 0; i < 64; ++i)
     EXPECT_EQ(static_cast<uint8_t>(bytes[payload + i]), a.At(payload + i));
+}
+
+// Keystream bytes worked out apart from the runtime, with 64-bit arithmetic, from the
+// build's default constants: key, first position, and the bytes that follow it.
+TEST(Pack, TheKeystreamMatchesKnownBytes) {
+  if (build::kPackStreamMul != 0x108668C34A010A1DULL || build::kPackStreamAdd != 0xF1C04004C3004FA2ULL ||
+      build::kPackStreamOffset != 0xFC405D74AC8D67BFULL) {
+    GTEST_SKIP() << "the build's keystream constants are not the defaults";
+  }
+  struct Known {
+    int64_t key;
+    uint64_t pos;
+    std::string hex;
+  };
+  const Known known[] = {
+      {0x1234, 1000003,
+       "f7e3cfbca895816d5a46331f0bf8e4d1bda996826f5b4734200df9e5d2beab97"
+       "83705c4935220efae7d3c0ac9885715e4a36230ffce8d4c1ad9a86725f4b3824"
+       "10fde9d6c2ae9b8774604c392512feead7c3b09c8975614e3a2713ffecd8c5b1"
+       "9d8a7663"},
+      {-0x7EADBEEF0BADF00D, 0x7FFFFF9B,
+       "b99877553412f1d0ae8d6b4a2907e6c4a382603f1dfcdbb99877553412f1d0ae"
+       "8d6b4a2907e6c4a382603f1efcdbb99877553412f1d0ae8d6b4a2907e6c5a382"
+       "603f1efcdbb9"},
+  };
+  for (const Known& k : known) {
+    SCOPED_TRACE(k.key);
+    std::vector<uint8_t> want;
+    for (size_t i = 0; i < k.hex.size(); i += 2) {
+      want.push_back(static_cast<uint8_t>(std::stoi(k.hex.substr(i, 2), nullptr, 16)));
+    }
+    const pack::Keystream ks(k.key);
+    std::vector<uint8_t> bytes(want.size(), 0);
+    ks.Apply(bytes.data(), bytes.size(), k.pos);
+    EXPECT_EQ(bytes, want);
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(ks.At(k.pos + i), want[i]) << i;
+  }
+}
+
+// Unscrambling many bytes at once gives each byte its own position's keystream byte,
+// whatever the start and the length.
+TEST(Pack, UnscramblingAnyRangeMatchesByteByByte) {
+  const pack::Keystream ks(kTestKey);
+  std::vector<uint8_t> data(200);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  struct Restore {
+    ~Restore() { pack::Keystream::wideLanes = true; }
+  } restore;
+  for (bool wide : {true, false})
+  for (uint64_t pos : {uint64_t{16}, uint64_t{1023}, uint64_t{0x7FFFFFF0}}) {
+    pack::Keystream::wideLanes = wide;
+    for (size_t start = 0; start < 20; ++start) {
+      for (size_t len : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{63},
+                         size_t{64}, size_t{65}, size_t{180}}) {
+        std::vector<uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(start),
+                                   data.begin() + static_cast<std::ptrdiff_t>(start + len));
+        ks.Apply(bytes.data(), bytes.size(), pos + start);
+        for (size_t i = 0; i < len; ++i) {
+          ASSERT_EQ(bytes[i], data[start + i] ^ ks.At(pos + start + i)) << wide << " " << pos << " " << start << " " << len << " " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(PackWriter, RefusesNamesTheRuntimeCouldNotRead) {

@@ -11,10 +11,20 @@
 #include <sstream>
 
 #include "pack_writer.h"
+#include "platform/gpu.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 
 namespace quarlo::test {
+
+bool SoftwareShortcutsWanted() { return std::getenv("QUARLO_TEST_AS_ON_A_GPU") == nullptr; }
+
+namespace {
+const bool kShortcutsSet = [] {
+  platform::gpu::UseSoftwareShortcuts(SoftwareShortcutsWanted());
+  return true;
+}();
+}  // namespace
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quarlo-test-XXXXXX").string();

@@ -115,6 +115,11 @@ class ScopedFakeClock {
   FakeClock clock;
 };
 
+// Whether the graphics take a software rasterizer's shortcuts (one sample, block textures
+// decoded at load): yes, unless QUARLO_TEST_AS_ON_A_GPU is set, which runs the suite the way
+// a GPU is run (four samples, block textures sampled as they are).
+bool SoftwareShortcutsWanted();
+
 // The built-in effects as the build made them ("Tavu/0000.lmd" ...), and a list of
 // resources with those it does not name appended, for tests that write their own packs.
 std::vector<pack::Resource> BuiltInEffects();
