@@ -18,5 +18,5 @@ export ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0:allocator_may_return
 export UBSAN_OPTIONS=print_stacktrace=1
 # Counting the frame's allocations needs the plain allocator: that test runs in the plain build.
 (cd build-check && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 \
-   -E '^FrameStep\.DrawingPresentingAndClearingAllocateNothing$')
+   -E 'FrameStep\.DrawingPresentingAndClearingAllocateNothing$')
 scripts/fuzz.sh build-check "${QUARLO_FUZZ_SECONDS:-45}" 5
