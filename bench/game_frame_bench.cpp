@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
   };
   options.pilot = [&](varno::Stage* stage) { return varno::test::Pilot(stage, hands); };
-  varno::replay::Script script{11, std::vector<std::vector<uint8_t>>(static_cast<size_t>(frames))};
+  varno::replay::Script script{11, {{static_cast<uint64_t>(frames), {}}}};
   varno::replay::Run(script, options);
   std::filesystem::remove_all(saves);
 

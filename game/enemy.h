@@ -58,6 +58,8 @@ class Enemy : public RootObject {
   int64_t AiTimer(int64_t i) { return (*aiTimer)[i]; }
   int64_t AnimeId(int64_t i) { return (*animeId)[i]; }
   EnemyAi& Ai() { return *ai; }
+  // A slot's body, for tests that place slots where the game's own moves would not.
+  Body& BodyOf(int64_t i) { return *(*body)[i]; }
 
  private:
   // Puts slot i onto its target line and ends the change.

@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libepoxy-dev libfreetype-dev libvorbis-dev
           libstb-dev fonts-dejavu-core libgl1-mesa-dri sound-theme-freedesktop)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev)
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev
+            clang libclang-rt-14-dev)
 fi
 
 missing=()

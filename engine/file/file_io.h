@@ -15,6 +15,11 @@ std::u16string_view NameUnits(const Str* s);
 
 // A plain path of the program, as UTF-8 for the file system; opened as it is.
 std::string FilePath(const Str* path);
+// A null name, path, array or stream raises 1000 with no text, as in every export.
+void RequireArg(const void* arg);
+// A path as the text of an error.
+std::u16string PathText(const Str* path);
+
 // Where debug mode keeps a resource: "Tavu/" names under "Data/", all others under "Res/".
 std::string ResourcePath(const Str* name);
 

@@ -3,6 +3,7 @@
 
 #include "file/file_io.h"
 #include "file/pack.h"
+#include "file/replace.h"
 #include "quarlo/exports_decl.h"
 #include "quarlo/utf8.h"
 #include "system/runtime.h"
@@ -15,6 +16,12 @@ std::u16string_view NameUnits(const Str* s) {
 }
 
 std::string FilePath(const Str* path) { return ToUtf8(NameUnits(path)); }
+
+void RequireArg(const void* arg) {
+  if (!arg) ThrowErr(ErrCode::BadArg);
+}
+
+std::u16string PathText(const Str* path) { return std::u16string(NameUnits(path)); }
 
 std::string ResourcePath(const Str* name) {
   std::u16string_view units = NameUnits(name);
@@ -47,6 +54,7 @@ using namespace quarlo;
 extern "C" {
 
 Array* ReadPackAll(Str* name) {
+  RequireArg(name);
   if (!ReleaseMode()) {
     FileHandle f = OpenFile(ResourcePath(name), "rb");
     return f ? ReadWholeFile(f.get(), u"File@ReadPackAll") : nullptr;
@@ -65,14 +73,35 @@ Array* ReadPackAll(Str* name) {
 }
 
 Array* ReadFileAll(Str* path) {
+  RequireArg(path);
   FileHandle f = OpenFile(FilePath(path), "rb");
   return f ? ReadWholeFile(f.get(), u"File@ReadFileAll") : nullptr;
 }
 
+// A regular file, or a path with nothing there yet, is replaced whole so that a failed write
+// leaves the old file. Anything else (a device, a pipe, a link) is written in place: a rename
+// would put a plain file where it was.
 void WriteFileAll(Str* path, Array* bytes) {
-  FileHandle f = OpenFile(FilePath(path), "wb");
+  RequireArg(path);
+  RequireArg(bytes);
+  const std::string os = FilePath(path);
+  const auto* data = ArrayItems<uint8_t>(bytes);
+  const auto size = static_cast<uint64_t>(bytes->len);
+  struct stat st {};
+  const bool exists = lstat(os.c_str(), &st) == 0;
+  if (os.empty() || (exists && S_ISDIR(st.st_mode))) ThrowErr(ErrCode::BadArg);
+  if (!exists || S_ISREG(st.st_mode)) {
+    ReplaceResult r = ReplaceFile(os, data, size, 0666);
+    if (r == ReplaceResult::Done) return;
+    if (r == ReplaceResult::WriteFailed) ThrowErr(ErrCode::NoFile, PathText(path).c_str());
+    // A folder that takes no new file may still hold a writable one: that is written in place.
+    if (!exists) ThrowErr(ErrCode::BadArg);
+  }
+  FileHandle f = OpenFile(os, "wb");
   if (!f) ThrowErr(ErrCode::BadArg);
-  std::fwrite(ArrayItems<uint8_t>(bytes), 1, static_cast<size_t>(bytes->len), f.get());
+  bool ok = WriteAll(fileno(f.get()), data, size);
+  ok = std::fclose(f.release()) == 0 && ok;
+  if (!ok) ThrowErr(ErrCode::NoFile, PathText(path).c_str());
 }
 
 }  // extern "C"

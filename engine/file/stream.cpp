@@ -1,5 +1,7 @@
 #include "file/stream.h"
 
+#include <algorithm>
+
 #include "file/file_io.h"
 #include "file/pack.h"
 #include "quarlo/exports_decl.h"
@@ -23,6 +25,7 @@ Stream* NewStream(const TypeInfo* type, const char16_t* tag, FileHandle& file) {
   s->entry = -1;
   s->pos = 0;
   s->splitNum = 1;
+  s->path = nullptr;
   try {
     s->splitChars = static_cast<char16_t*>(AllocTagged(sizeof(char16_t), nullptr));
   } catch (...) {
@@ -46,6 +49,16 @@ void ReleaseStream(void* self) {
   s->file = nullptr;
   FreeBlock(s->splitChars);
   s->splitChars = nullptr;
+  FreeBlock(s->path);
+  s->path = nullptr;
+}
+
+void WriteStreamBytes(Stream* s, const void* bytes, size_t n) {
+  if (s->mode == StreamMode::Read) ThrowErr(ErrCode::Internal);
+  if (std::fwrite(bytes, 1, n, s->file) != n || std::fflush(s->file) != 0) {
+    clearerr(s->file);
+    ThrowErr(ErrCode::NoFile, s->path);
+  }
 }
 
 int64_t ReadStreamRaw(Stream* s, void* buffer, int64_t n) {
@@ -67,6 +80,7 @@ using namespace quarlo;
 extern "C" {
 
 Stream* LoadPackStream(const TypeInfo* type, Str* name) {
+  RequireArg(name);
   FileHandle file;
   int64_t index = -1;
   if (ReleaseMode()) {
@@ -86,11 +100,21 @@ Stream* LoadPackStream(const TypeInfo* type, Str* name) {
 }
 
 Stream* LoadFileStream(const TypeInfo* type, Str* path, int64_t mode) {
+  RequireArg(path);
   const char* how = mode == StreamMode::Read ? "rb" : mode == StreamMode::Write ? "wb" : "ab";
   FileHandle file = OpenFile(FilePath(path), how);
   if (!file) return nullptr;
   Stream* s = NewStream(type, u"File@LoadFile", file);
   s->mode = mode;
+  std::u16string text = PathText(path);
+  try {
+    s->path = static_cast<char16_t*>(AllocTagged((text.size() + 1) * sizeof(char16_t), nullptr));
+  } catch (...) {
+    ReleaseStream(s);
+    FreeBlock(s);
+    throw;
+  }
+  std::copy(text.c_str(), text.c_str() + text.size() + 1, s->path);
   return s;
 }
 
@@ -110,7 +134,8 @@ Array* ReadStream(Stream* s, int64_t n) {
 
 void WriteStream(Stream* s, Array* bytes) {
   if (s->mode == StreamMode::Read) ThrowErr(ErrCode::Internal);
-  std::fwrite(ArrayItems<uint8_t>(bytes), 1, static_cast<size_t>(bytes->len), s->file);
+  RequireArg(bytes);
+  WriteStreamBytes(s, ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len));
 }
 
 void SeekStream(Stream* s, int64_t offset, int64_t origin) {

@@ -24,7 +24,12 @@ struct Stream {
   int64_t pos;       // absolute pack position of the next byte (same)
   int64_t splitNum;  // split characters of the text readers
   char16_t* splitChars;
+  char16_t* path;    // a file stream's path, NUL-ended, for the texts of write errors
 };
+
+// Writes the bytes to a stream opened for writing and hands them to the system at once, so
+// that a full disk or a file-size limit raises 3005 with the path here, not lost at close.
+void WriteStreamBytes(Stream* stream, const void* bytes, size_t n);
 
 // Reads up to n bytes into buffer and returns how many arrived.
 int64_t ReadStreamRaw(Stream* stream, void* buffer, int64_t n);

@@ -52,14 +52,13 @@ std::u16string ReadToken(Stream* s, size_t maxUnits) {
 }
 
 void WriteUnits(Stream* s, std::u16string_view units) {
-  if (s->mode == StreamMode::Read) ThrowErr(ErrCode::Internal);
   std::vector<uint8_t> bytes;
   bytes.reserve(units.size() * 2);
   for (char16_t u : units) {
     bytes.push_back(static_cast<uint8_t>(u & 0xFF));
     bytes.push_back(static_cast<uint8_t>(u >> 8));
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), s->file);
+  WriteStreamBytes(s, bytes.data(), bytes.size());
 }
 
 }  // namespace

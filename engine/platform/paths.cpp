@@ -39,10 +39,10 @@ std::string UserDataDir() {
   std::string base;
   if (home && home[0] == '/') {
     base = home;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
     base = pw->pw_dir;
   } else {
-    base = "/tmp";
+    return "";  // a shared folder in its place would let any user meddle with the files
   }
   return base + "/.local/share";
 }

@@ -11,7 +11,7 @@ std::string ProgramDir();
 void SetProgramDir(const std::string& dir);
 
 // The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share. Not created here.
+// ~/.local/share; empty when the user has no home folder. Not created here.
 std::string UserDataDir();
 
 // Asks the desktop to show a file with its usual viewer, without waiting and never

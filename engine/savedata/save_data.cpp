@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "file/replace.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 #include "quarlo/utf8.h"
@@ -56,8 +57,17 @@ SavePath ReleaseSavePath(std::u16string_view name) {
   int64_t key = PackKey();  // its 8 bytes as they lie in memory, little-endian
   char16_t hash[33];
   HashToStr(hash, &key, sizeof key);
-  std::string folder = platform::UserDataDir() + "/" + ToUtf8(hash);
+  std::string base = platform::UserDataDir();
+  if (base.empty()) ThrowErr(ErrCode::NoFile);
+  std::string folder = base + "/" + ToUtf8(hash);
   MakeFolders(folder);
+  // A folder someone else made or may write to could hand us their files as saves, or
+  // swap ours: it is not used.
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    ThrowErr(ErrCode::NoFile);
+  }
   return SavePath{folder + "/" + ToUtf8(name), {}};
 }
 
@@ -79,17 +89,6 @@ struct WorkBuffer {
   uint8_t* bytes;
 };
 
-bool WriteAll(int fd, const uint8_t* data, uint64_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<uint64_t>(n);
-  }
-  return true;
-}
-
 uint64_t ReadAll(int fd, uint8_t* data, uint64_t size) {
   uint64_t got = 0;
   while (got < size) {
@@ -101,26 +100,10 @@ uint64_t ReadAll(int fd, uint8_t* data, uint64_t size) {
   return got;
 }
 
-// The new save goes to a temporary file beside the old one and replaces it only once it
-// is complete on disk, so a failed save leaves the previous one as it was.
+// A failed save leaves the previous one as it was. Saves are the user's own: private.
 void WriteReplacing(const SavePath& path, const uint8_t* data, uint64_t size) {
-  std::string temp = path.os + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) ThrowErr(ErrCode::NoFile, path.Text());
-  bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.os.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
+  if (ReplaceFile(path.os, data, size, 0600) != ReplaceResult::Done) {
     ThrowErr(ErrCode::NoFile, path.Text());
-  }
-  // Make the rename itself durable; the save is already in place if this fails.
-  size_t slash = path.os.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.os.substr(0, slash + 1);
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
   }
 }
 

@@ -70,11 +70,10 @@ void WriteDbgStatus(int64_t kind, std::optional<std::u16string_view> detail) {
 
 }  // namespace quarlo
 
-extern "C" void DbgLog(quarlo::Str* text) {
-  using namespace quarlo;
-  if (ReleaseMode()) ThrowErr(ErrCode::Internal);
-  std::u16string_view line =
-      text ? std::u16string_view(StrUnits(text), static_cast<size_t>(text->len)) : u"null";
+namespace quarlo {
+namespace {
+
+void LogLine(std::u16string_view line) {
   if (DbgWnd* wnd = State().dbgWnd; wnd && wnd->listBox) {
     platform::ListBox& box = *wnd->listBox;
     box.AddString(line);
@@ -83,4 +82,28 @@ extern "C" void DbgLog(quarlo::Str* text) {
     box.ScrollToBottom();
   }
   WriteLine(line);
+}
+
+}  // namespace
+
+void WriteDbgLines(std::string_view ascii) {
+  if (ReleaseMode()) return;
+  while (!ascii.empty()) {
+    size_t end = ascii.find('\n');
+    std::string_view line = ascii.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    // Compiler logs are ASCII; any other byte shows as a replacement mark.
+    std::u16string units;
+    for (char c : line) units += static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD';
+    LogLine(units);
+    ascii = end == std::string_view::npos ? std::string_view() : ascii.substr(end + 1);
+  }
+}
+
+}  // namespace quarlo
+
+extern "C" void DbgLog(quarlo::Str* text) {
+  using namespace quarlo;
+  if (ReleaseMode()) ThrowErr(ErrCode::Internal);
+  LogLine(text ? std::u16string_view(StrUnits(text), static_cast<size_t>(text->len)) : u"null");
 }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
@@ -26,13 +28,14 @@ struct AllocList {
   AllocNode* tail = &head;
 };
 AllocList* allocList = nullptr;
+// Sound workers and decoders allocate from their own threads: the list, and whether there
+// is one, change only under this lock.
+std::mutex allocListLock;
 
-void ListBlock(void* block, const char16_t* tag) {
+// Both with the lock held.
+bool ListBlock(void* block, const char16_t* tag) {
   auto* node = static_cast<AllocNode*>(std::malloc(sizeof(AllocNode)));
-  if (!node) {
-    std::free(block);
-    ThrowErr(ErrCode::Limit);
-  }
+  if (!node) return false;
   node->block = block;
   node->next = nullptr;
   size_t n = 0;
@@ -45,6 +48,7 @@ void ListBlock(void* block, const char16_t* tag) {
   node->tag[n] = 0;
   allocList->tail->next = node;
   allocList->tail = node;
+  return true;
 }
 
 void UnlistBlock(void* block) {
@@ -68,13 +72,24 @@ void* AllocTagged(uint64_t size, const char16_t* tag) {
   // A zero-size request still gets a block of its own.
   void* block = std::malloc(size ? size : 1);
   if (!block) ThrowErr(ErrCode::Limit);
-  if (allocList) ListBlock(block, tag);
+  bool listed = true;
+  {
+    std::lock_guard<std::mutex> hold(allocListLock);
+    if (allocList) listed = ListBlock(block, tag);
+  }
+  if (!listed) {
+    std::free(block);
+    ThrowErr(ErrCode::Limit);
+  }
   return block;
 }
 
 void FreeBlock(void* block) {
   if (!block) return;
-  if (allocList) UnlistBlock(block);
+  {
+    std::lock_guard<std::mutex> hold(allocListLock);
+    if (allocList) UnlistBlock(block);
+  }
   std::free(block);
 }
 
@@ -100,15 +115,25 @@ Array* NewArray(int64_t len, int64_t itemSize, const char16_t* tag) {
 }
 
 void StartAllocList() {
+  std::lock_guard<std::mutex> hold(allocListLock);
   if (!allocList) allocList = new AllocList;
 }
 
-bool AllocListActive() { return allocList != nullptr; }
+bool AllocListActive() {
+  std::lock_guard<std::mutex> hold(allocListLock);
+  return allocList != nullptr;
+}
 
 void CheckLeaks() {
-  if (!allocList) return;
+  // The list is taken whole; blocks made or freed from now on are no longer listed.
+  AllocList* list = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(allocListLock);
+    list = std::exchange(allocList, nullptr);
+  }
+  if (!list) return;
   WriteDbgStatus(DbgStatus::CheckLeak);
-  for (AllocNode* node = allocList->head.next; node; node = node->next) {
+  for (AllocNode* node = list->head.next; node; node = node->next) {
     if (IsSkipTag(node->tag)) continue;
     char addr[40];
     std::snprintf(addr, sizeof addr, "16#%016" PRIX64, reinterpret_cast<uint64_t>(node->block));
@@ -119,14 +144,13 @@ void CheckLeaks() {
     }
     WriteDbgStatus(DbgStatus::Leak, line);
   }
-  AllocNode* node = allocList->head.next;
+  AllocNode* node = list->head.next;
   while (node) {
     AllocNode* next = node->next;
     std::free(node);
     node = next;
   }
-  delete allocList;
-  allocList = nullptr;
+  delete list;
 }
 
 }  // namespace quarlo

@@ -156,6 +156,9 @@ int ProgramEntry() {
     InitGlobals(*runtimeConfig);
     InitEngine();
     Main();
+  } catch (const quarlo::Error& e) {
+    // Caught as it is: a fault reaches this point without allocating.
+    return TopLevel(e);
   } catch (...) {
     return TopLevel(AsError(std::current_exception()));
   }

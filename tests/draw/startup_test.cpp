@@ -174,6 +174,33 @@ TEST(InitDraw, ABrokenEffectFailsTheStart) {
   }
 }
 
+TEST(InitDraw, ASourceThatFailsWritesTheCompilersLogToTheDebugLog) {
+  // The rect effect with another fragment source, its length written before it.
+  auto withFragment = [](const std::string& source) {
+    std::string rect = BuiltInEffects()[0].bytes;
+    size_t at = rect.find("fragment ");
+    size_t start = rect.find('\n', at) + 1;
+    size_t length = std::stoul(rect.substr(at + 9, start - at - 10));
+    return rect.substr(0, at) + "fragment " + std::to_string(source.size()) + "\n" + source +
+           rect.substr(start + length);
+  };
+  const std::string head = "#version 330 core\nuniform vec4 colour;\nout vec4 fragColour;\n";
+  // The compiler's and the linker's logs name what went wrong.
+  const std::pair<std::string, std::string> cases[] = {
+      {"undeclaredName", withFragment(head + "void main() { fragColour = undeclaredName; }\n")},
+      {"main", withFragment(head + "void notMain() { fragColour = colour; }\n")},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    Runtime rt(Runtime::Options{.init = false, .effects = false});
+    PutEffects(rt, 0, &bytes);
+    EXPECT_RAISES(ErrCode::InitFail, rt.Init());
+    rt.Free();
+    const std::string log = ReadFile(rt / "Dbg.txt");
+    EXPECT_NE(log.find(name), std::string::npos) << log;
+  }
+}
+
 TEST(RenderStates, KindsOutsideTheirTablesAreRefused) {
   Runtime rt;
   EXPECT_RAISES(ErrCode::BadArg, SetZBuf(3));

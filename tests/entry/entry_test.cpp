@@ -135,6 +135,13 @@ TEST(Entry, InvalidOperationEndsTheRunThroughTheTopLevel) {
   EXPECT_EQ(o.log, kInit + kShutdown);
 }
 
+TEST(Entry, StackOverflowEndsTheRunThroughTheTopLevel) {
+  Outcome o = RunProgram({FAKE_LIB_full, nullptr, {{"FAKE_ACT", "overflow"}}});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "varno: error " + std::to_string(0x80000000u | SIGSEGV) + "\n");
+  EXPECT_EQ(o.log, kInit + kShutdown);
+}
+
 TEST(Entry, ShippedLibraryBindsAndReportsAStartFailure) {
   // The real library binds all its names; with no video driver to open a window, Init fails
   // and the run ends through the top level (release mode carries no text).

@@ -11,6 +11,7 @@
 #include "quarlo/error.h"
 #include "quarlo/exports.h"
 #include "quarlo/utf8.h"
+#include "support/stack_overflow.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ QUARLO_VISIBLE void Act() {
     volatile double zero = 0.0;
     volatile double r = zero / zero;
     Log("nan went on " + Num(r));
+  } else if (act == "overflow") {
+    Log("overflow went on " + std::to_string(quarlo::test::OverflowStack(1)));
   } else if (act == "fp" && frames == 1) {
     volatile double one = 1.0, ten = 10.0, a = 0.1, b = 0.2, zero = 0.0;
     Log("fp " + Num(one / ten) + " " + Num(a + b) + " " + Num(one / zero));

@@ -1,7 +1,14 @@
 // Whole resources and whole plain files, in both modes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+
+#include <functional>
+#include <set>
 
 #include "fixture.h"
 
@@ -95,6 +102,102 @@ TEST(PlainFiles, PathsEndAtTheirFirstNul) {
   WriteFile(rt / "a.bin", "A");
   TestStr path(std::u16string(u"a.bin\0junk", 10));
   EXPECT_EQ(Take(ReadFileAll(path)), "A");
+}
+
+TEST(PlainFiles, NullArgumentsRaise1000WithoutText) {
+  Runtime rt;
+  TestStr path(u"x.bin");
+  TestArray data = TestArray::Bytes("x");
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"ReadPackAll", [] { ReadPackAll(nullptr); }},
+      {"ReadFileAll", [] { ReadFileAll(nullptr); }},
+      {"WriteFileAll path", [&] { WriteFileAll(nullptr, data); }},
+      {"WriteFileAll bytes", [&] { WriteFileAll(path, nullptr); }},
+      {"LoadPackStream", [] { LoadPackStream(nullptr, nullptr); }},
+      {"LoadFileStream", [] { LoadFileStream(nullptr, nullptr, StreamMode::Write); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    auto raised = Catch(call);
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->code, ErrCode::BadArg);
+    EXPECT_EQ(raised->text, std::nullopt);
+  }
+  EXPECT_FALSE(std::filesystem::exists(rt / "x.bin"));
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+TEST(PlainFiles, ShortWriteRaises3005AndKeepsTheOldFile) {
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "release" : "debug");
+    ResourceRuntime r(release, {});
+    std::filesystem::create_directory(r / "out");
+    TestStr path(u"out/keep.bin");
+    TestArray old = TestArray::Bytes("old");
+    WriteFileAll(path, old);
+    TestArray big = TestArray::Bytes(std::string(5000, 'n'));
+    std::optional<Raised> raised;
+    {
+      ScopedFileSizeLimit limit(1000);
+      raised = Catch([&] { WriteFileAll(path, big); });
+    }
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->code, ErrCode::NoFile);
+    // Texts are for debug mode only.
+    EXPECT_EQ(raised->text, release ? std::nullopt : std::optional<std::u16string>(u"out/keep.bin"));
+    EXPECT_EQ(ReadFile(r / "out/keep.bin"), "old");
+    EXPECT_EQ(Entries(r / "out"), std::set<std::string>{"keep.bin"});
+  }
+}
+
+TEST(PlainFiles, ReplacingKeepsPermissionsAndNewFilesFollowTheUmask) {
+  Runtime rt;
+  TestStr path(u"kept.bin"), fresh(u"fresh.bin");
+  TestArray data = TestArray::Bytes("data");
+  WriteFile(rt / "kept.bin", "old");
+  chmod((rt / "kept.bin").c_str(), 0640);
+  WriteFileAll(path, data);
+  struct stat st {};
+  ASSERT_EQ(stat((rt / "kept.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(rt / "kept.bin"), "data");
+
+  const mode_t mask = umask(022);
+  WriteFileAll(fresh, data);
+  umask(mask);
+  ASSERT_EQ(stat((rt / "fresh.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(PlainFiles, PipesAndLinksAreWrittenInPlace) {
+  Runtime rt;
+  TestArray data = TestArray::Bytes("through");
+  ASSERT_EQ(mkfifo((rt / "pipe").c_str(), 0600), 0);
+  int reader = open((rt / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  TestStr pipe(u"pipe");
+  WriteFileAll(pipe, data);
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 7);
+  EXPECT_EQ(std::string(got), "through");
+  close(reader);
+  struct stat st {};
+  ASSERT_EQ(lstat((rt / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  WriteFile(rt / "target.bin", "old");
+  std::filesystem::create_symlink("target.bin", rt / "link.bin");
+  TestStr link(u"link.bin");
+  WriteFileAll(link, data);
+  EXPECT_TRUE(std::filesystem::is_symlink(rt / "link.bin"));
+  EXPECT_EQ(ReadFile(rt / "target.bin"), "through");
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ TEST(PackStream, RefusalsLeaveThePositionWhereItWas) {
       {1, SeekOrigin::End},         {-11, SeekOrigin::End},      {-1, SeekOrigin::Begin},
       {11, SeekOrigin::Begin},      {8, SeekOrigin::Cur},        {-4, SeekOrigin::Cur},
       {INT64_MAX, SeekOrigin::Cur}, {INT64_MIN, SeekOrigin::Cur}};
-  for (auto [offset, origin] : outside) {
-    SCOPED_TRACE(testing::Message() << offset << " from " << origin);
-    EXPECT_RAISES(ErrCode::BadArg, SeekStream(s.get(), offset, origin));
+  for (const auto& seek : outside) {
+    SCOPED_TRACE(testing::Message() << seek.first << " from " << seek.second);
+    EXPECT_RAISES(ErrCode::BadArg, SeekStream(s.get(), seek.first, seek.second));
     EXPECT_EQ(TellStream(s.get()), 3);
   }
   EXPECT_EQ(Take(ReadStream(s.get(), 7)), "3456789");
@@ -168,6 +168,27 @@ class FileStream : public testing::Test {
   }
   Runtime rt;
 };
+
+TEST_F(FileStream, ShortWritesRaise3005WithThePath) {
+  StreamRef w = Open("full.bin", StreamMode::Write);
+  ASSERT_TRUE(w);
+  TestArray first = TestArray::Bytes(std::string(600, 'a'));
+  TestArray second = TestArray::Bytes(std::string(600, 'b'));
+  TestStr text(u"more");
+  std::optional<Raised> raised, textRaised;
+  {
+    ScopedFileSizeLimit limit(1000);
+    WriteStream(w.get(), first);
+    raised = Catch([&] { WriteStream(w.get(), second); });
+    textRaised = Catch([&] { WriteStreamStr(w.get(), text); });
+  }
+  for (const auto& r : {raised, textRaised}) {
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, ErrCode::NoFile);
+    EXPECT_EQ(r->text, u"full.bin");
+  }
+  EXPECT_RAISES(ErrCode::BadArg, WriteStream(w.get(), nullptr));
+}
 
 TEST_F(FileStream, WriteThenReadBack) {
   {

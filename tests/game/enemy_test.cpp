@@ -115,6 +115,47 @@ TEST_F(EnemyTest, ChkHitNeedsAnAliveUnhurtSlotOnTheLineWithinReach) {
   EXPECT_FALSE(e->ChkHit(1, 500, 1000, 400, 40));
 }
 
+TEST_F(EnemyTest, SeparateStopsAtTheFirstSlotOnItsLineFartherThanTwiceTheRadius) {
+  // Slot 0 faces right at (1000, 500) moving (3, 1); slots 1 and 2 are placed by each case.
+  struct Case {
+    const char* what;
+    double x1, x2;
+    int64_t line1 = 500, line2 = 500;
+    bool alive1 = true;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"behind, farther than 40", 950, 1000, 500, 500, true, true},
+      {"behind at exactly 40", 960, 1000, 500, 500, true, false},
+      {"ahead, farther than 40", 1050, 900, 500, 500, true, false},  // the scan ends at slot 1
+      {"near, so the next one counts", 1010, 900, 500, 500, true, true},
+      {"another line, so the next one counts", 900, 900, 600, 500, true, true},
+      {"a free slot, so the next one counts", 1200, 900, 500, 500, false, true},
+      {"nobody farther than 40", 1010, 990, 500, 500, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ref<Enemy> f = new Enemy;
+    f->Init();
+    f->Generate(1, 500, 0);
+    f->Generate(1, c.line1, 0);
+    f->Generate(1, c.line2, 0);
+    if (!c.alive1) {
+      f->Damage(1, 100, true);
+      for (int k = 0; k < 62; ++k) f->Act(-5000, 400);
+      ASSERT_FALSE(f->Alive(1));
+    }
+    ASSERT_EQ(f->Dir(0), EnemyDir::Right);
+    f->BodyOf(0).SetPos(1000, 500);
+    f->BodyOf(0).SetMove(3, 1);
+    f->BodyOf(1).SetPos(c.x1, 500);
+    f->BodyOf(2).SetPos(c.x2, 500);
+    f->Separate(0);
+    EXPECT_EQ(f->MoveX(0), c.stops ? 0 : 3);
+    EXPECT_EQ(f->MoveY(0), c.stops ? 0 : 1);
+  }
+}
+
 TEST_F(EnemyTest, DescendsOntoItsLineThenDecidesEvery32ndFrame) {
   struct Case {
     int64_t line, y;

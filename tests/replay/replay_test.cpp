@@ -43,7 +43,7 @@ struct Replay {
     Options o = MakeOptions();
     o.played = &played;
     o.pilot = [&hands](Stage* stage) { return test::Pilot(stage, hands); };
-    Script script{seed, std::vector<std::vector<uint8_t>>(static_cast<size_t>(frames))};
+    Script script{seed, {{static_cast<uint64_t>(frames), {}}}};
     return Run(script, o);
   }
   size_t SaveFiles() const {

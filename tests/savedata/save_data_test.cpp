@@ -1,7 +1,9 @@
 // Save data: the envelope's layout, round trips in both modes, the folder named by the
 // key, every refusal of a damaged save, safe replacement and refused names.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "misc/random.h"
+#include "platform/paths.h"
 #include "quarlo/exports_decl.h"
 #include "quarlo_build/settings.h"
 #include "support/support.h"
@@ -358,6 +361,50 @@ TEST_F(ReleaseSave, EachKeyHasItsOwnFolderAndRefusesTheOthersSaves) {
   // A save made under another key passes the checksum and filler but not the key block.
   fs::copy_file(first, second, fs::copy_options::overwrite_existing);
   EXPECT_RAISES(ErrCode::BadArg, Load(u"k.lmd"));
+}
+
+TEST_F(ReleaseSave, AFolderOthersMayWriteOrOwnIsRefused) {
+  Runtime rt(Release(0x1234));
+  const std::string folder = dataHome + "/" + kFolder1234;
+  fs::create_directories(folder);
+  for (fs::perms open : {fs::perms::others_write, fs::perms::group_write}) {
+    fs::permissions(folder, fs::perms::owner_all | open);
+    EXPECT_RAISES(ErrCode::NoFile, Save(u"k.lmd", "x"));
+    EXPECT_RAISES(ErrCode::NoFile, Load(u"k.lmd"));
+  }
+  EXPECT_FALSE(fs::exists(folder + "/k.lmd"));
+  fs::permissions(folder, fs::perms::owner_all);
+  Save(u"k.lmd", "x");
+  EXPECT_EQ(Load(u"k.lmd"), "x");
+
+  if (geteuid() != 0) GTEST_SKIP() << "cannot give the folder to another user";
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  EXPECT_RAISES(ErrCode::NoFile, Save(u"k.lmd", "y"));
+  EXPECT_RAISES(ErrCode::NoFile, Load(u"k.lmd"));
+}
+
+TEST_F(ReleaseSave, NoHomeFolderRaisesNoFile) {
+  // A user with no home: no variables, and an account the system does not know.
+  constexpr uid_t kNobodyKnown = 54321;
+  if (geteuid() != 0 || getpwuid(kNobodyKnown)) GTEST_SKIP() << "cannot act as an unknown user";
+  Runtime rt(Release(0x1234));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    if (setgid(kNobodyKnown) != 0 || setuid(kNobodyKnown) != 0) _exit(2);
+    auto saved = Catch([] { Save(u"k.lmd", "x"); });
+    auto loaded = Catch([] { Load(u"k.lmd"); });
+    bool refused = saved && saved->code == ErrCode::NoFile && loaded &&
+                   loaded->code == ErrCode::NoFile && platform::UserDataDir().empty();
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists("/tmp/.local/share/" + std::string(kFolder1234) + "/k.lmd"));
 }
 
 }  // namespace

@@ -74,6 +74,20 @@ std::optional<Raised> Catch(const std::function<void()>& body);
     EXPECT_EQ(raised_->code, (code_));                                          \
   } while (0)
 
+// Files may grow only to the given size while the object lives, so that a write stops
+// part-way as on a full disk; the signal the limit sends is ignored meanwhile.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(uint64_t bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  uint64_t oldCur_;
+  void (*oldSignal_)(int);
+};
+
 // A clock that moves only when slept on or spun on; every call is recorded.
 class FakeClock final : public platform::Clock {
  public:

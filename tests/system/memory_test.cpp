@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "quarlo/exports_decl.h"
 #include "support/support.h"
@@ -58,6 +60,39 @@ TEST(Memory, FreeingTheNewestBlockKeepsTheListInOrder) {
             kLeak + Addr(a) + ", a]\r\n" + kLeak + Addr(d) + ", d]\r\n");
   FreeMem(a);
   FreeMem(d);
+}
+
+TEST(Memory, AnyThreadMayAllocateWhileTheListIsKept) {
+  Runtime rt;
+  constexpr int kThreads = 4, kRounds = 20000, kKept = 3;
+  std::vector<std::vector<void*>> kept(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&kept, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        void* a = AllocMem(24, u"worker");
+        void* b = AllocMem(8, nullptr);
+        FreeMem(a);
+        FreeMem(b);
+      }
+      for (int k = 0; k < kKept; ++k) kept[t].push_back(AllocMem(8, u"kept"));
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  rt.Free();
+  // Exactly the blocks still held are reported, each once.
+  const std::string lines = LeakLines(ReadFile(rt / "Dbg.txt"));
+  size_t reported = 0;
+  for (size_t at = lines.find(kLeak); at != std::string::npos; at = lines.find(kLeak, at + 1)) {
+    ++reported;
+  }
+  EXPECT_EQ(reported, static_cast<size_t>(kThreads * kKept));
+  for (const auto& blocks : kept) {
+    for (void* p : blocks) {
+      EXPECT_NE(lines.find(Addr(p) + ", kept]"), std::string::npos);
+      FreeMem(p);
+    }
+  }
 }
 
 TEST(Memory, LongTagsAreCutTo63Units) {

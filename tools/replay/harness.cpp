@@ -104,6 +104,8 @@ struct Run {
   const Options* options = nullptr;
   ScriptedKeyboard keyboard;
   int64_t frame = 0;
+  size_t keyRun = 0;       // the script's run of the frame under way
+  uint64_t inKeyRun = 0;   // frames of that run already played
   int64_t rndCalls = 0;
   FrameTrace pending;
   Stage* stage = nullptr;  // the stage of the frame under way, null on the title
@@ -163,7 +165,12 @@ void SaveShot(int64_t frame) {
 // are put down, then the runtime's own step presents it and reads them.
 void ReplayAct() {
   Run& r = *run;
-  if (r.frame >= static_cast<int64_t>(r.script->frames.size())) {
+  const auto& runs = r.script->runs;
+  while (r.keyRun < runs.size() && r.inKeyRun == runs[r.keyRun].count) {
+    ++r.keyRun;
+    r.inKeyRun = 0;
+  }
+  if (r.keyRun == runs.size()) {
     quarlo::ThrowErr(quarlo::ErrCode::Quit);  // the player closes the window
   }
   r.pending.frame = r.frame;
@@ -172,10 +179,11 @@ void ReplayAct() {
   if (r.options->pilot) {
     std::vector<uint8_t> keys = r.options->pilot(r.stage);
     r.keyboard.Hold(keys);
-    if (r.options->played) r.options->played->frames.push_back(std::move(keys));
+    if (r.options->played) r.options->played->Add(1, std::move(keys));
   } else {
-    r.keyboard.Hold(r.script->frames[static_cast<size_t>(r.frame)]);
+    r.keyboard.Hold(runs[r.keyRun].keys);
   }
+  ++r.inKeyRun;
   ::Act();
   if (r.options->afterAct) r.options->afterAct();
   const auto& shots = r.options->shotFrames;

@@ -27,18 +27,41 @@ uint8_t KeyCode(const std::string& name) {
   return 0;
 }
 
+uint64_t Script::FrameCount() const {
+  uint64_t n = 0;
+  for (const KeyRun& r : runs) n += r.count;
+  return n;
+}
+
+void Script::Add(uint64_t count, std::vector<uint8_t> keys) {
+  if (count == 0) return;
+  if (!runs.empty() && runs.back().keys == keys) {
+    runs.back().count += count;
+  } else {
+    runs.push_back({count, std::move(keys)});
+  }
+}
+
 std::string FormatScript(const Script& script) {
+  if (script.FrameCount() > kMaxScriptFrames) throw std::length_error("script too long");
   std::string out = "seed " + std::to_string(script.seed) + "\n";
-  for (size_t i = 0; i < script.frames.size();) {
+  for (size_t i = 0; i < script.runs.size();) {
+    // Neighbouring runs of the same keys are one run.
+    uint64_t count = 0;
     size_t j = i;
-    while (j < script.frames.size() && script.frames[j] == script.frames[i]) ++j;
-    out += std::to_string(j - i);
-    for (uint8_t code : script.frames[i]) {
+    for (; j < script.runs.size() && script.runs[j].keys == script.runs[i].keys; ++j) {
+      count += script.runs[j].count;
+    }
+    std::string keys;
+    for (uint8_t code : script.runs[i].keys) {
       for (const Key& k : kKeys) {
-        if (k.code == code) out += std::string(" ") + k.name;
+        if (k.code == code) keys += std::string(" ") + k.name;
       }
     }
-    out += "\n";
+    for (uint64_t line = 0; count > 0; count -= line) {
+      line = count < kMaxLineFrames ? count : kMaxLineFrames;
+      out += std::to_string(line) + keys + "\n";
+    }
     i = j;
   }
   return out;
@@ -46,6 +69,7 @@ std::string FormatScript(const Script& script) {
 
 Script ParseScript(std::istream& in) {
   Script script;
+  uint64_t total = 0;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -66,14 +90,18 @@ Script ParseScript(std::istream& in) {
     }
     uint64_t count = 0;
     if (!number_of(first, count)) fail("\"" + first + "\" is neither seed nor a frame count");
-    if (count > 10'000'000) fail("too many frames in one line");
+    if (count > kMaxLineFrames) fail("more than " + std::to_string(kMaxLineFrames) + " frames");
+    if (count > kMaxScriptFrames - total) {
+      fail("more than " + std::to_string(kMaxScriptFrames) + " frames in all");
+    }
     std::vector<uint8_t> keys;
     for (std::string key; words >> key;) {
       const uint8_t code = KeyCode(key);
       if (!code) fail("\"" + key + "\" is not a key");
       keys.push_back(code);
     }
-    script.frames.insert(script.frames.end(), count, keys);
+    total += count;
+    script.Add(count, std::move(keys));
   }
   return script;
 }

@@ -17,16 +17,32 @@
 
 namespace varno::replay {
 
+// A script plays at most this many frames in all (a stage takes under 3000), and one line
+// holds at most kMaxLineFrames of them.
+inline constexpr uint64_t kMaxScriptFrames = 1'000'000;
+inline constexpr uint64_t kMaxLineFrames = 100'000;
+
 struct Script {
+  // Frames in a row holding the same set-1 key codes.
+  struct KeyRun {
+    uint64_t count = 0;
+    std::vector<uint8_t> keys;
+    bool operator==(const KeyRun&) const = default;
+  };
   uint64_t seed = 1;
-  // The set-1 key codes held in each frame, one entry per frame.
-  std::vector<std::vector<uint8_t>> frames;
+  std::vector<KeyRun> runs;
+
+  uint64_t FrameCount() const;
+  // Appends frames, joined to the last run when that holds the same keys.
+  void Add(uint64_t count, std::vector<uint8_t> keys);
 };
 
 // Throws std::runtime_error naming the line of the first mistake.
 Script ParseScript(std::istream& in);
 
-// The script as text, runs of equal frames on one line; ParseScript reads it back.
+// The script as text, runs of equal frames on one line (split where longer than a line
+// may hold); ParseScript reads it back. Throws std::length_error for a script longer than
+// a script may be.
 std::string FormatScript(const Script& script);
 
 // The set-1 code of a key name, 0 for a name that is not a key.

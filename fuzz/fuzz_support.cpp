@@ -1,0 +1,81 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "quarlo_build/settings.h"
+#include "support/support.h"
+#include "system/runtime.h"
+
+namespace quarlo::fuzz {
+namespace {
+
+// The program's mode: rounding toward zero, invalid operations trapped.
+constexpr unsigned kGameMxcsr = 0x7F00;
+
+// Lives until the process ends: freeing it at exit would race the platform's own teardown.
+test::Runtime* runtime = nullptr;
+
+}  // namespace
+
+void StartRuntime(bool release) {
+  if (runtime) return;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // libFuzzer's own handlers of SIGINT and SIGTERM end a run and print its figures.
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+  // The build's key, so that packs from the build's writer open.
+  runtime = new test::Runtime(test::Runtime::Options{.release = release, .packKey = build::kPackKey});
+  std::filesystem::create_directories(*runtime / "Res");
+  if (chdir(runtime->dir().c_str()) != 0) std::abort();
+}
+
+void PutFile(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
+void Try(const std::function<void()>& body) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(kGameMxcsr);
+  try {
+    body();
+  } catch (const Error& e) {
+    if (e.text) FreeBlock(e.text);
+  }
+  _mm_setcsr(saved);
+}
+
+void Drop(void* object) {
+  if (!object) return;
+  auto* header = static_cast<ObjectHeader*>(object);
+  ReleaseHeldObject(&header);
+}
+
+void DropBlock(void* block) { FreeBlock(block); }
+
+Text::Text(std::u16string_view units) : str_(NewStr(units, nullptr)) { str_->count = 1; }
+Text::~Text() { FreeBlock(str_); }
+
+void WithResource(const std::string& file, const uint8_t* data, size_t size,
+                  const std::function<void(Str* name)>& use) {
+  PutFile("Res/" + file, data, size);
+  Text name(std::u16string(file.begin(), file.end()));
+  Try([&] { use(name); });
+}
+
+std::u16string Units(const uint8_t* data, size_t size) {
+  std::u16string units(size / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  return units;
+}
+
+}  // namespace quarlo::fuzz

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a checked build (cmake -DQUARLO_SANITIZE=ON with clang) for a
+# bounded time from its seed corpus in fuzz/corpus/, several at once. Any finding fails the
+# run; its input is kept in the output folder and named in the log.
+#   scripts/fuzz.sh BUILD_DIR [SECONDS_EACH] [AT_ONCE] [OUTPUT_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?build folder}
+seconds=${2:-45}
+at_once=${3:-5}
+out=${4:-}
+own_out=0
+[[ -n $out ]] || { out=$(mktemp -d /tmp/quarlo-fuzz-XXXXXX); own_out=1; }
+mkdir -p "$out"
+root=$PWD
+
+# Headless, and one rendering thread per target: the targets run side by side. The drivers'
+# own code trips the mismatch and leak checks; a huge request of a reader gets null, as
+# the plain allocator would give it, and is answered with error 1001.
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-alloc_dealloc_mismatch=0:detect_leaks=0:allocator_may_return_null=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+run_one() {
+  local target=$1 name=${1##*/fuzz_}
+  # New inputs go to the output folder; the repository's corpus is only read.
+  mkdir -p "$out/$name"
+  local options=() seeds=()
+  [[ -d $root/fuzz/corpus/$name ]] && seeds+=("$root/fuzz/corpus/$name")
+  [[ -f $root/fuzz/$name.dict ]] && options+=(-dict="$root/fuzz/$name.dict")
+  # The font the build packs is the font target's seed: too big to keep a copy of here.
+  if [[ $name == font ]]; then
+    mkdir -p "$out/font-seed"
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font-seed/" 2>/dev/null || true
+    options+=(-max_len=65536)
+    seeds+=("$out/font-seed")
+  fi
+  (cd "$out" && "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+     -print_final_stats=1 -artifact_prefix="$out/$name-" "${options[@]}" \
+     "$out/$name" "${seeds[@]}") >"$out/$name.log" 2>&1
+}
+
+pids=() names=()
+for target in "$root/$build"/fuzz/fuzz_*; do
+  [[ -x $target && $target != *fuzz_make_seeds ]] || continue
+  while (( $(jobs -rp | wc -l) >= at_once )); do sleep 1; done
+  run_one "$target" &
+  pids+=($!) names+=("${target##*/fuzz_}")
+done
+[[ ${#pids[@]} -gt 0 ]] || { echo "fuzz: no targets in $build/fuzz" >&2; exit 1; }
+
+failed=0
+for i in "${!pids[@]}"; do
+  name=${names[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || true)
+    cov=$(grep -o 'cov: [0-9]*' "$out/$name.log" | tail -1 || true)
+    echo "fuzz $name: ${runs:-?} runs, ${cov:-cov: ?}, no finding"
+  else
+    failed=1
+    echo "fuzz $name: FINDING (log $out/$name.log)"
+    tail -40 "$out/$name.log"
+  fi
+done
+# A folder made here is only kept when it holds a finding.
+(( failed || !own_out )) || rm -rf "$out"
+exit $failed
