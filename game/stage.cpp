@@ -259,7 +259,7 @@ void GameScene(SceneState& scene, PadInput& input, BitmapFont& font) {
   stage->SetUp(&input, &font);
   for (;;) {
     const bool leave = stage->Frame();
-    if (sceneWatch) sceneWatch->StageFrame(*stage);
+    GetSceneWatch().StageFrame(*stage);
     if (leave) {
       scene.Set(SceneId::Title);
       return;
