@@ -246,7 +246,7 @@ void Enemy::ActRun(int64_t i) {
 }
 
 // A knocked enemy slows by slowing a frame against the way it was sent (knock side 0 sends
-// it right, 1 left), with rise added upward, and stops once its way turns.
+// it right, 1 left), with rise added to its vertical speed, and stops once its way turns.
 void Enemy::SlowKnock(int64_t i, double slowing, double rise) {
   Body& b = *(*body)[i];
   if ((*knockSide)[i] == 0) {
