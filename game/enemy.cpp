@@ -245,25 +245,31 @@ void Enemy::ActRun(int64_t i) {
   (*body)[i]->SetMove((*dir)[i] == EnemyDir::Right ? runSpeed : -runSpeed, 0);
 }
 
-void Enemy::ActHurt(int64_t i) {
-  if ((*counter)[i] > hurtTime) {
-    (*state)[i] = EnemyState::Stand;
-    (*counter)[i] = 0;
-  }
+// A knocked enemy slows by slowing a frame against the way it was sent (knock side 0 sends
+// it right, 1 left), with rise added to its vertical speed, and stops once its way turns.
+void Enemy::SlowKnock(int64_t i, double slowing, double rise) {
   Body& b = *(*body)[i];
   if ((*knockSide)[i] == 0) {
     if (std::isgreater(b.GetMoveX(), 0.0)) {
-      b.AddMove(-pushSlowing, 0);
+      b.AddMove(-slowing, rise);
     } else {
       b.SetMove(0, 0);
     }
   } else if ((*knockSide)[i] == 1) {
     if (std::isless(b.GetMoveX(), 0.0)) {
-      b.AddMove(pushSlowing, 0);
+      b.AddMove(slowing, rise);
     } else {
       b.SetMove(0, 0);
     }
   }
+}
+
+void Enemy::ActHurt(int64_t i) {
+  if ((*counter)[i] > hurtTime) {
+    (*state)[i] = EnemyState::Stand;
+    (*counter)[i] = 0;
+  }
+  SlowKnock(i, pushSlowing, 0);
 }
 
 int64_t Enemy::GetKills() { return kills; }
@@ -277,20 +283,7 @@ bool Enemy::ChkAnyAlive() {
 
 void Enemy::ActDie(int64_t i) {
   if ((*counter)[i] > dieTime) (*alive)[i] = false;
-  Body& b = *(*body)[i];
-  if ((*knockSide)[i] == 0) {
-    if (std::isgreater(b.GetMoveX(), 0.0)) {
-      b.AddMove(-flySlowing, -flySlowing);
-    } else {
-      b.SetMove(0, 0);
-    }
-  } else if ((*knockSide)[i] == 1) {
-    if (std::isless(b.GetMoveX(), 0.0)) {
-      b.AddMove(flySlowing, -flySlowing);
-    } else {
-      b.SetMove(0, 0);
-    }
-  }
+  SlowKnock(i, flySlowing, -flySlowing);
 }
 
 void Enemy::LineDown(int64_t i) {

@@ -64,6 +64,7 @@ class Enemy : public RootObject {
  private:
   // Puts slot i onto its target line and ends the change.
   void Arrive(int64_t i);
+  void SlowKnock(int64_t i, double slowing, double rise);
 
   int64_t lineNum = 0;
   Ref<ArrayOf<int64_t>> lines;

@@ -277,25 +277,25 @@ void Player::SetWalkMove(double speed) {
   }
 }
 
+// Walking and running move the fighter along its facing at the gait's speed; false for
+// every other state, which this leaves alone.
+bool Player::KeepGait() {
+  if (state == PlayerState::Walk) {
+    SetWalkMove(walkSpeed);
+  } else if (state == PlayerState::Run) {
+    SetWalkMove(runSpeed);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void Player::Move(int64_t lineY) {
   this->lineY = lineY;
   const double target = static_cast<double>(lineY);
 
-  if (cmd) {
-    switch (state) {
-      case PlayerState::Stand:
-      case PlayerState::Attack:
-        body->SetMove(0, body->GetMoveY());
-        break;
-      case PlayerState::Walk:
-        SetWalkMove(walkSpeed);
-        break;
-      case PlayerState::Run:
-        SetWalkMove(runSpeed);
-        break;
-      default:
-        break;
-    }
+  if (cmd && !KeepGait() && (state == PlayerState::Stand || state == PlayerState::Attack)) {
+    body->SetMove(0, body->GetMoveY());
   }
 
   if (state == PlayerState::Run && WrapRem(animeTime, smogInterval) == 0) {
@@ -328,19 +328,7 @@ void Player::Move(int64_t lineY) {
     body->SetPos(GetX(), target);
     ground = true;
     body->SetMove(0, 0);
-    switch (state) {
-      case PlayerState::Walk:
-        SetWalkMove(walkSpeed);
-        break;
-      case PlayerState::Run:
-        SetWalkMove(runSpeed);
-        break;
-      case PlayerState::KnockBack:
-        state = PlayerState::Stand;
-        break;
-      default:
-        break;
-    }
+    if (!KeepGait() && state == PlayerState::KnockBack) state = PlayerState::Stand;
   } else {
     body->AddMove(0, gravity);
   }

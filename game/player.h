@@ -89,6 +89,7 @@ class Player : public RootObject {
   using RealTable = Ref<ArrayOf<double>>;
 
   void SetWalkMove(double speed);
+  bool KeepGait();
 
   Ref<Body> body;
   double walkSpeed = 0;

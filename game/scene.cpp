@@ -2,7 +2,13 @@
 
 namespace varno {
 
-SceneWatch* sceneWatch = nullptr;
+namespace {
+SceneWatch noWatch;
+SceneWatch* sceneWatch = &noWatch;
+}  // namespace
+
+SceneWatch& GetSceneWatch() { return *sceneWatch; }
+void SetSceneWatch(SceneWatch* watch) { sceneWatch = watch ? watch : &noWatch; }
 
 void SceneState::Set(int64_t id) { this->id = id; }
 int64_t SceneState::Get() { return id; }
@@ -22,7 +28,7 @@ void TitleScene(SceneState& scene, PadInput& input, BitmapFont& font) {
     // The logo's 600 by 160 texels at twice their size.
     engine.DrawTex(logo.get(), 0, 0, 600, 160, 200, 200, 1200, 320, 1, 1, 1, 1);
     font.DrawStr(version.get(), 800, 600, 25, 50, 1.0);
-    if (sceneWatch) sceneWatch->TitleFrame();
+    GetSceneWatch().TitleFrame();
     // The stage's first frame is drawn over this one before anything is presented.
     if (input.ChkReleaseBtn0()) {
       scene.Set(SceneId::Game);

@@ -23,15 +23,18 @@ class SceneState : public RootObject {
 class Stage;
 
 // Told about each frame once its work is done, before Act presents it (also about a
-// scene's last frame, which is not presented). Null by default: a trace or replay tool
-// sets one to write the per-frame state.
+// scene's last frame, which is not presented). The game's own watch does nothing; a trace
+// or replay tool puts one in place to write the per-frame state.
 class SceneWatch {
  public:
   virtual ~SceneWatch() = default;
   virtual void TitleFrame() {}
   virtual void StageFrame(Stage&) {}
 };
-extern SceneWatch* sceneWatch;
+
+SceneWatch& GetSceneWatch();
+// Null restores the game's own watch.
+void SetSceneWatch(SceneWatch* watch);
 
 // Runs the title until button 0 is released; returns with SceneId::Game set.
 void TitleScene(SceneState& scene, PadInput& input, BitmapFont& font);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "quarlo/bytes.h"
+
 namespace varno {
 namespace {
 
@@ -35,18 +37,13 @@ ArrayRef MakeHiscorePayload(int64_t score) {
   auto* bytes = static_cast<quarlo::Array*>(engine.AllocMem(sizeof(quarlo::Array) + 8, nullptr));
   bytes->count = 0;
   bytes->len = 8;
-  const auto bits = static_cast<uint64_t>(score);
-  uint8_t* out = quarlo::ArrayItems<uint8_t>(bytes);
-  for (int k = 0; k < 8; ++k) out[k] = static_cast<uint8_t>(bits >> (8 * k));
+  quarlo::StoreLE64(quarlo::ArrayItems<uint8_t>(bytes), static_cast<uint64_t>(score));
   return ArrayRef(bytes);
 }
 
 int64_t ReadHiscorePayload(const quarlo::Array* payload) {
   if (!payload || payload->len < 8) return 0;
-  const uint8_t* in = quarlo::ArrayItems<uint8_t>(payload);
-  uint64_t bits = 0;
-  for (int k = 7; k >= 0; --k) bits = (bits << 8) | in[k];
-  return static_cast<int64_t>(bits);
+  return static_cast<int64_t>(quarlo::LoadLE64(quarlo::ArrayItems<uint8_t>(payload)));
 }
 
 void Stage::SetUp(PadInput* input, BitmapFont* font) {
@@ -262,7 +259,7 @@ void GameScene(SceneState& scene, PadInput& input, BitmapFont& font) {
   stage->SetUp(&input, &font);
   for (;;) {
     const bool leave = stage->Frame();
-    if (sceneWatch) sceneWatch->StageFrame(*stage);
+    GetSceneWatch().StageFrame(*stage);
     if (leave) {
       scene.Set(SceneId::Title);
       return;

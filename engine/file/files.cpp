@@ -1,6 +1,7 @@
 // Whole resources and whole plain files.
 #include <sys/stat.h>
 
+#include "file/fd_io.h"
 #include "file/file_io.h"
 #include "file/pack.h"
 #include "file/replace.h"

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "file/fd_io.h"
 #include "file/pack_format.h"
+#include "quarlo/bytes.h"
 #include "system/runtime.h"
 
 namespace quarlo {
@@ -18,24 +19,9 @@ int packFile = -1;
 PackEntry* packIndex = nullptr;
 int64_t packCount = 0;  // the entries read so far, all of them once InitPack is done
 
-uint64_t LoadLE64(const uint8_t* b) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-  return v;
-}
-
 // Reads up to n raw bytes at pos; fewer only where the file ends.
 size_t ReadRaw(int64_t pos, void* buffer, size_t n) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r =
-        pread(packFile, out + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return done;
+  return ReadAllAt(packFile, static_cast<uint8_t*>(buffer), n, pos);
 }
 
 // The index must lie wholly inside the file.

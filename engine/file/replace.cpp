@@ -7,18 +7,9 @@
 #include <atomic>
 #include <cerrno>
 
-namespace quarlo {
+#include "file/fd_io.h"
 
-bool WriteAll(int fd, const uint8_t* data, uint64_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<uint64_t>(n);
-  }
-  return true;
-}
+namespace quarlo {
 
 namespace {
 

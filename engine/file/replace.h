@@ -7,9 +7,6 @@
 
 namespace quarlo {
 
-// Writes all of size bytes to the descriptor, going on after interruptions and short writes.
-bool WriteAll(int fd, const uint8_t* data, uint64_t size);
-
 enum class ReplaceResult { Done, CannotCreate, WriteFailed };
 
 // The temporary file takes the old file's permission bits, or newMode less the umask when

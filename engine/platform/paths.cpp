@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
+
+#include "quarlo/own_path.h"
 
 extern char** environ;
 
@@ -17,17 +18,9 @@ void (*viewerHook)(const std::string&) = nullptr;
 
 std::string ProgramDir() {
   if (!programDirOverride.empty()) return programDirOverride;
-  std::vector<char> buf(4096);
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return ".";
-    if (static_cast<size_t>(n) < buf.size()) {
-      std::string path(buf.data(), static_cast<size_t>(n));
-      size_t slash = path.rfind('/');
-      return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    }
-    buf.resize(buf.size() * 2);
-  }
+  const std::string path = OwnProgramPath();
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 void SetProgramDir(const std::string& dir) { programDirOverride = dir; }

@@ -2,22 +2,13 @@
 
 #include "misc/random.h"
 #include "platform/clock.h"
+#include "quarlo/bytes.h"
 #include "quarlo/exports_decl.h"
 #include "quarlo_build/settings.h"
 #include "system/runtime.h"
 
 namespace quarlo {
 namespace {
-
-void PutBe64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
-}
-
-uint64_t GetBe64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-  return v;
-}
 
 // Covers the payload, the filler and the key block.
 uint64_t Checksum(const uint8_t* buf, uint64_t n) {
@@ -50,20 +41,20 @@ uint64_t MakeSaveSeed() {
 }
 
 void SealEnvelope(uint8_t* buf, const uint8_t* payload, uint64_t n, uint64_t seed, int64_t key) {
-  PutBe64(buf + n + 80, seed);
+  StoreBE64(buf + n + 80, seed);
   for (uint64_t i = 0; i < n; ++i) buf[i] = payload[n - 1 - i];
-  PutBe64(buf + n + 64, KeyBlock(key));
+  StoreBE64(buf + n + 64, KeyBlock(key));
   RndGen* filler = MakeGen(seed, build::kSaveFillerSeedMask);
   for (uint64_t i = n + 64; i-- > n;) buf[i] = static_cast<uint8_t>(GetRnd(filler, 0, 255));
   ReleaseHeld(filler);
-  PutBe64(buf + n + 72, Checksum(buf, n));
+  StoreBE64(buf + n + 72, Checksum(buf, n));
   Scramble(buf, n, seed);
 }
 
 bool OpenEnvelope(uint8_t* buf, uint64_t n, int64_t key) {
-  uint64_t seed = GetBe64(buf + n + 80);
+  uint64_t seed = LoadBE64(buf + n + 80);
   Scramble(buf, n, seed);
-  if (GetBe64(buf + n + 72) != Checksum(buf, n)) return false;
+  if (LoadBE64(buf + n + 72) != Checksum(buf, n)) return false;
   RndGen* filler = MakeGen(seed, build::kSaveFillerSeedMask);
   bool fillerOk = true;
   for (uint64_t m = 0; m < 64; ++m) {
@@ -73,7 +64,7 @@ bool OpenEnvelope(uint8_t* buf, uint64_t n, int64_t key) {
     }
   }
   ReleaseHeld(filler);
-  return fillerOk && GetBe64(buf + n + 64) == KeyBlock(key);
+  return fillerOk && LoadBE64(buf + n + 64) == KeyBlock(key);
 }
 
 }  // namespace quarlo

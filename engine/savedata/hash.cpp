@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "quarlo/bytes.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -66,8 +67,7 @@ void Sha1(uint8_t out[20], const void* data, uint64_t length) {
   if (left > 0) std::memcpy(tail, p, left);
   tail[left] = 0x80;
   size_t tailLen = left < 56 ? 64 : 128;
-  uint64_t bits = length * 8;
-  for (int i = 0; i < 8; ++i) tail[tailLen - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+  StoreBE64(tail + tailLen - 8, length * 8);
   for (size_t off = 0; off < tailLen; off += 64) Compress(h, tail + off);
 
   for (int i = 0; i < 5; ++i) {

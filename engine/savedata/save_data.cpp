@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "file/fd_io.h"
 #include "file/replace.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -88,17 +89,6 @@ struct WorkBuffer {
   WorkBuffer& operator=(const WorkBuffer&) = delete;
   uint8_t* bytes;
 };
-
-uint64_t ReadAll(int fd, uint8_t* data, uint64_t size) {
-  uint64_t got = 0;
-  while (got < size) {
-    ssize_t n = read(fd, data + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<uint64_t>(n);
-  }
-  return got;
-}
 
 // A failed save leaves the previous one as it was. Saves are the user's own: private.
 void WriteReplacing(const SavePath& path, const uint8_t* data, uint64_t size) {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "quarlo/own_path.h"
 #include "toolkit/engine.h"
 
 namespace varno {
@@ -18,16 +18,8 @@ void* engineModule = nullptr;
 // The program's own folder: the library is looked up there, never in the current
 // directory, so a library planted where the game is started from cannot run.
 std::string ProgramDir() {
-  std::vector<char> buf(4096);
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < buf.size()) {
-      std::string path(buf.data(), static_cast<size_t>(n));
-      return path.substr(0, path.rfind('/') + 1);
-    }
-    buf.resize(buf.size() * 2);
-  }
+  const std::string path = quarlo::OwnProgramPath();
+  return path.substr(0, path.rfind('/') + 1);
 }
 
 // The cells in binding order.

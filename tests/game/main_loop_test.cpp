@@ -55,7 +55,7 @@ TEST_F(MainTest, TitleStageAndBackTwiceUntilTheWindowCloses) {
     for (int i = 0; i < 20; ++i) fake.rnd.insert(fake.rnd.end(), {3, 0});
   }
   Watch watch;
-  sceneWatch = &watch;
+  SetSceneWatch(&watch);
   fake.onAct = [&] {
     watch.pad.Advance();
     fake.draws.clear();
@@ -66,7 +66,7 @@ TEST_F(MainTest, TitleStageAndBackTwiceUntilTheWindowCloses) {
   } catch (const quarlo::Error& e) {
     code = e.code;
   }
-  sceneWatch = nullptr;
+  SetSceneWatch(nullptr);
   fake.onAct = nullptr;
   EXPECT_EQ(code, quarlo::ErrCode::Quit);
   EXPECT_TRUE(watch.creditsSeen);

@@ -4,12 +4,15 @@
 #include <stdexcept>
 
 #include "file/pack_format.h"
+#include "quarlo/bytes.h"
 
 namespace quarlo::pack {
 namespace {
 
 void PutLE64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  uint8_t bytes[8];
+  StoreLE64(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ int64_t Run(const Script& script, const Options& options) {
   quarlo::platform::SetProgramDir(options.programDir);
   setenv("XDG_DATA_HOME", options.saveDir.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // a replay is silent, sound card or not
-  sceneWatch = &watch;
+  SetSceneWatch(&watch);
   using quarlo::platform::gpu::DisplayMode;
   using quarlo::platform::gpu::Format;
   quarlo::platform::gpu::SetHeadlessModes(
@@ -223,7 +223,7 @@ int64_t Run(const Script& script, const Options& options) {
   if (options.played) *options.played = Script{script.seed, {}};
 
   auto restore = [&] {
-    sceneWatch = nullptr;
+    SetSceneWatch(nullptr);
     quarlo::platform::gpu::SetHeadlessModes(
         {DisplayMode{1600, 900, 60, 1, Format::Rgba8, 0, 0}});
     quarlo::platform::SetClock(nullptr);
