@@ -660,7 +660,7 @@ namespace {
 class GlSwapChain final : public SwapChain {
  public:
   GlSwapChain(Device* device, GlTexture* back, GlTexture* shown)
-      : device_(device), back_(back), shown_(shown) {
+      : device_(device), back_(back), shown_(shown), headless_(Headless()) {
     device_->AddRef();
     Keep(shown_, shown_->texture);
   }
@@ -739,6 +739,9 @@ class GlSwapChain final : public SwapChain {
     const auto w = static_cast<GLint>(t->Width()), h = static_cast<GLint>(t->Height());
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(d.window, &ww, &wh);
+    // Without a display nobody sees the window: a software rasterizer spares the copy into
+    // it. The picture read back is the presented texture either way.
+    if (d.software && headless_) ww = wh = 0;
     if (ww > 0 && wh > 0) {
       const bool same = ww == w && wh == h;
       if (d.software) {
@@ -848,6 +851,7 @@ class GlSwapChain final : public SwapChain {
   GlTexture* picture_ = nullptr;
   GLuint pictureName_ = 0;
   uint32_t interval_ = 1;
+  bool headless_;
   GLuint program_ = 0, vao_ = 0, linear_ = 0, nearest_ = 0;
 };
 
