@@ -186,6 +186,22 @@ TexRef BlockTex(const std::string& dds, uint32_t side) {
   return TexRef(tex->view ? making.Done() : nullptr);
 }
 
+// A 64 by 64 DDS of random blocks; opaque sets every texel's alpha to 255 (both alpha ends
+// 255, the alpha indices 0) and leaves the colours random.
+std::string RandomDds(uint32_t seed, bool opaque) {
+  std::string dds = DdsHeaderBytes(DdsHeader{});
+  for (uint32_t i = 0; i < 64 * 64; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    const uint32_t at = i % 16;
+    if (opaque && at < 8) {
+      dds += at < 2 ? '\xff' : '\0';
+    } else {
+      dds += static_cast<char>(seed >> 24);
+    }
+  }
+  return dds;
+}
+
 // Where the device decodes blocks at load, the texels it samples are the ones it would have
 // sampled from the blocks: one texel a pixel gives the same pixels, opaque or blended. Its
 // filter between texels rounds blocks and plain texels a little differently, so magnified
@@ -194,12 +210,7 @@ TEST(LoadTex, DecodedBlocksSampleLikeTheBlocks) {
   GameFpScope fp;
   Runtime rt;
   constexpr uint32_t kSide = 64;
-  std::string dds = DdsHeaderBytes(DdsHeader{});
-  uint32_t x = 2463534242u;
-  for (uint32_t i = 0; i < kSide * kSide; ++i) {
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    dds += static_cast<char>(x >> 24);
-  }
+  const std::string dds = RandomDds(2463534242u, false);
   const uint64_t before = Gfx().device->TextureBytes();
   TexRef loaded = LoadTestTex(rt, "random.lmtex", dds);
   EXPECT_EQ(Gfx().device->TextureBytes() - before,
@@ -250,15 +261,7 @@ TEST(LoadTex, AnOpaqueTextureGivesTheBlendedPixels) {
   GameFpScope fp;
   Runtime rt;
   constexpr uint32_t kSide = 64;
-  std::string dds = DdsHeaderBytes(DdsHeader{});
-  uint32_t x = 88172645u;
-  for (uint32_t i = 0; i < kSide * kSide / 16; ++i) {
-    dds += std::string(2, '\xff') + std::string(6, '\0');  // alpha 255 for all 16 texels
-    for (int b = 0; b < 8; ++b) {
-      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-      dds += static_cast<char>(x >> 24);
-    }
-  }
+  const std::string dds = RandomDds(88172645u, true);
   TexRef loaded = LoadTestTex(rt, "opaque.lmtex", dds);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->texture->Opaque(), Gfx().device->IsSoftware());
