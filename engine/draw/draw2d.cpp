@@ -74,7 +74,13 @@ void DrawTexPass(int pass, Tex* tex, double srcX, double srcY, double srcW, doub
   SetVector(e.var[2], srcW / texW, srcX / texW, srcH / texH, srcY / texH);
   if (pass == 1) SetVector(e.var[3], angle, centerX / 800.0, centerY / 450.0, 0.0);
   e.var[4]->SetResource(tex->view);
-  DrawQuad(Gfx().texQuad, kTexStride, e.layout[pass], e.pass[pass]);
+  // Blended by its own alpha at full opacity, a texture without a transparent texel gives
+  // its colours exactly: drawn without blending, a software rasterizer reads no frame back.
+  DrawDevice& gfx = Gfx();
+  const bool plain = a == 1.0 && gfx.curBlend == BlendKind::Alpha && tex->texture->Opaque();
+  if (plain) gfx.device->SetBlendState(gfx.blendStates[BlendKind::Opaque]);
+  DrawQuad(gfx.texQuad, kTexStride, e.layout[pass], e.pass[pass]);
+  if (plain) gfx.device->SetBlendState(gfx.blendStates[BlendKind::Alpha]);
 }
 
 }  // namespace

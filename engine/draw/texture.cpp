@@ -97,6 +97,9 @@ Tex* LoadTex(const TypeInfo* type, Str* name) {
     DecodeDxt5(file + kHeaderBytes, uw, uh, rgba.data());
     const gpu::TextureDesc desc{uw, uh, gpu::Format::Rgba8, 1, 0, gpu::kBindShaderResource};
     tex->texture = d.CreateTexture2D(desc, rgba.data(), uw * 4);
+    bool opaque = true;
+    for (size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
+    if (tex->texture && opaque) tex->texture->MarkOpaque();
   } else {
     const gpu::TextureDesc desc{uw, uh, gpu::Format::Bc3, 1, 0, gpu::kBindShaderResource};
     tex->texture = d.CreateTexture2D(desc, file + kHeaderBytes, uw * 4);

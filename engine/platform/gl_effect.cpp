@@ -16,6 +16,7 @@
 // takes the next texture unit. A vertex stage writes clip space as the device promises it
 // (y up, depth 0 to 1); the program turns that into OpenGL's.
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,8 @@ struct Var final : EffectVariable {
   ~Var() override { SafeRelease(view); }
   void SetFloatVector(const float v[4]) override {
     if (kind != Vector && kind != Vectors) return;
+    // The same value again needs no upload: every upload makes the device copy all of them.
+    if (std::memcmp(v, values, 4 * sizeof(float)) == 0) return;
     std::copy(v, v + 4, values);
     ++serial;
   }

@@ -660,11 +660,12 @@ namespace {
 class GlSwapChain final : public SwapChain {
  public:
   GlSwapChain(Device* device, GlTexture* back, GlTexture* shown)
-      : device_(device), back_(back), shown_(shown) {
+      : device_(device), back_(back), shown_(shown), headless_(Headless()) {
     device_->AddRef();
     Keep(shown_, shown_->texture);
   }
   ~GlSwapChain() override {
+    FreeProgram();
     picture_->Release();
     back_->Release();
     shown_->Release();
@@ -733,21 +734,107 @@ class GlSwapChain final : public SwapChain {
       SDL_GL_SetSwapInterval(syncInterval ? 1 : 0);
       interval_ = syncInterval;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
-    AttachTexture(GL_READ_FRAMEBUFFER, t->texture);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const auto w = static_cast<GLint>(t->Width()), h = static_cast<GLint>(t->Height());
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(d.window, &ww, &wh);
+    // Without a display nobody sees the window: a software rasterizer spares the copy into
+    // it. The picture read back is the presented texture either way.
+    if (d.software && headless_) ww = wh = 0;
     if (ww > 0 && wh > 0) {
-      const GLenum filter = (ww == w && wh == h) ? GL_NEAREST : GL_LINEAR;
-      glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, filter);
+      const bool same = ww == w && wh == h;
+      if (d.software) {
+        DrawScaled(t, ww, wh, same);
+      } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
+        AttachTexture(GL_READ_FRAMEBUFFER, t->texture);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+      }
     }
     SDL_GL_SwapWindow(d.window);
     d.ApplyColorMask();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawFbo);
+  }
+
+  // A software rasterizer blits through a general shader that costs several times a quad
+  // of its own: the picture is drawn as one, sampled as the blit would, turned over.
+  void DrawScaled(GlTexture* t, int ww, int wh, bool same) {
+    Device::Impl& d = ImplOf(device_);
+    if (!program_ && !MakeProgram()) return;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, ww, wh);
+    glBindVertexArray(vao_);
+    d.UseProgram(program_);
+    d.BindTexture(0, t->texture, same ? nearest_ : linear_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(d.vao);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (depthTest) glEnable(GL_DEPTH_TEST);
+    if (blend) glEnable(GL_BLEND);
+  }
+
+  bool MakeProgram() {
+    static constexpr const char* kVertex =
+        "#version 330 core\n"
+        "const vec2 corner[4] = vec2[4](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));\n"
+        "out vec2 uv;\n"
+        "void main() {\n"
+        "  vec2 p = corner[gl_VertexID];\n"
+        "  uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);\n"
+        "  gl_Position = vec4(p, 0.0, 1.0);\n"
+        "}\n";
+    static constexpr const char* kFragment =
+        "#version 330 core\n"
+        "in vec2 uv;\n"
+        "uniform sampler2D picture;\n"
+        "out vec4 colour;\n"
+        "void main() { colour = texture(picture, uv); }\n";
+    GLuint stages[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+    const char* sources[2] = {kVertex, kFragment};
+    const GLuint program = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+      glShaderSource(stages[i], 1, &sources[i], nullptr);
+      glCompileShader(stages[i]);
+      glAttachShader(program, stages[i]);
+    }
+    glLinkProgram(program);
+    for (GLuint stage : stages) glDeleteShader(stage);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      glDeleteProgram(program);
+      return false;
+    }
+    program_ = program;
+    glGenVertexArrays(1, &vao_);
+    for (GLuint* sampler : {&linear_, &nearest_}) {
+      const GLint filter = sampler == &linear_ ? GL_LINEAR : GL_NEAREST;
+      glGenSamplers(1, sampler);
+      glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, filter);
+      glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, filter);
+      glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return true;
+  }
+
+  void FreeProgram() {
+    if (!program_) return;
+    Device::Impl& d = ImplOf(device_);
+    if (d.program == program_) d.UseProgram(0);
+    for (int u = 0; u < Device::Impl::kUnits; ++u) {
+      if (d.unitSampler[u] == linear_ || d.unitSampler[u] == nearest_) d.BindTexture(u, d.unitTexture[u], 0);
+    }
+    glDeleteProgram(program_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteSamplers(1, &linear_);
+    glDeleteSamplers(1, &nearest_);
   }
 
   // The storage that holds the presented picture, and the texture that owns it.
@@ -764,6 +851,8 @@ class GlSwapChain final : public SwapChain {
   GlTexture* picture_ = nullptr;
   GLuint pictureName_ = 0;
   uint32_t interval_ = 1;
+  bool headless_;
+  GLuint program_ = 0, vao_ = 0, linear_ = 0, nearest_ = 0;
 };
 
 }  // namespace

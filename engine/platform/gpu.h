@@ -252,10 +252,14 @@ class Texture : public Object {
   uint32_t Width() const { return desc_.width; }
   uint32_t Height() const { return desc_.height; }
   uint32_t Samples() const { return desc_.samples; }
+  // Marked by whoever filled it when no texel lets anything behind show through.
+  void MarkOpaque() { opaque_ = true; }
+  bool Opaque() const { return opaque_; }
 
  protected:
   explicit Texture(const TextureDesc& desc) : desc_(desc) {}
   TextureDesc desc_;
+  bool opaque_ = false;
 };
 
 class SwapChain : public Object {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "draw/dxt5.h"
 #include "draw_fixture.h"
 #include "misc/fp_mode.h"
 
@@ -185,6 +186,22 @@ TexRef BlockTex(const std::string& dds, uint32_t side) {
   return TexRef(tex->view ? making.Done() : nullptr);
 }
 
+// A 64 by 64 DDS of random blocks; opaque sets every texel's alpha to 255 (both alpha ends
+// 255, the alpha indices 0) and leaves the colours random.
+std::string RandomDds(uint32_t seed, bool opaque) {
+  std::string dds = DdsHeaderBytes(DdsHeader{});
+  for (uint32_t i = 0; i < 64 * 64; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    const uint32_t at = i % 16;
+    if (opaque && at < 8) {
+      dds += at < 2 ? '\xff' : '\0';
+    } else {
+      dds += static_cast<char>(seed >> 24);
+    }
+  }
+  return dds;
+}
+
 // Where the device decodes blocks at load, the texels it samples are the ones it would have
 // sampled from the blocks: one texel a pixel gives the same pixels, opaque or blended. Its
 // filter between texels rounds blocks and plain texels a little differently, so magnified
@@ -193,12 +210,7 @@ TEST(LoadTex, DecodedBlocksSampleLikeTheBlocks) {
   GameFpScope fp;
   Runtime rt;
   constexpr uint32_t kSide = 64;
-  std::string dds = DdsHeaderBytes(DdsHeader{});
-  uint32_t x = 2463534242u;
-  for (uint32_t i = 0; i < kSide * kSide; ++i) {
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    dds += static_cast<char>(x >> 24);
-  }
+  const std::string dds = RandomDds(2463534242u, false);
   const uint64_t before = Gfx().device->TextureBytes();
   TexRef loaded = LoadTestTex(rt, "random.lmtex", dds);
   EXPECT_EQ(Gfx().device->TextureBytes() - before,
@@ -237,6 +249,52 @@ TEST(LoadTex, DecodedBlocksSampleLikeTheBlocks) {
       SCOPED_TRACE(testing::Message() << "blend " << blend << ", place at " << p.x);
       EXPECT_LE(most, p.tolerance);
       if (p.tolerance == 0) EXPECT_EQ(differ, 0);
+    }
+  }
+  SetBlend(BlendKind::Alpha);
+}
+
+// A texture with no transparent texel, drawn at full opacity over the alpha blend, gives the
+// pixels of the same texels blended (where the device marks it opaque, it draws it without
+// blending); at a lower opacity, or with another blend, it blends as any texture.
+TEST(LoadTex, AnOpaqueTextureGivesTheBlendedPixels) {
+  GameFpScope fp;
+  Runtime rt;
+  constexpr uint32_t kSide = 64;
+  const std::string dds = RandomDds(88172645u, true);
+  TexRef loaded = LoadTestTex(rt, "opaque.lmtex", dds);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->texture->Opaque(), Gfx().device->IsSoftware());
+  // Blocks are only marked where they are decoded, and they filter a little differently.
+  if (!Gfx().device->IsSoftware()) return;
+  // The same texels in a texture nobody marked.
+  MakingTex making(nullptr, u"Test@PlainTex");
+  Tex* plain = making.get();
+  plain->texW = plain->texH = plain->imgW = plain->imgH = kSide;
+  std::vector<uint8_t> rgba(kSide * kSide * 4);
+  DecodeDxt5(reinterpret_cast<const uint8_t*>(dds.data()) + 128, kSide, kSide, rgba.data());
+  platform::gpu::Device& d = *Gfx().device;
+  plain->texture = d.CreateTexture2D({kSide, kSide, platform::gpu::Format::Rgba8, 1, 0,
+                                      platform::gpu::kBindShaderResource},
+                                     rgba.data(), kSide * 4);
+  plain->view = plain->texture ? d.CreateShaderResourceView(plain->texture) : nullptr;
+  ASSERT_TRUE(plain->view);
+  TexRef plainRef(making.Done());
+
+  for (int64_t blend : {BlendKind::Alpha, BlendKind::Add}) {
+    for (double a : {1.0, 0.6}) {
+      auto draw = [&](Tex* tex) {
+        SetBlend(BlendKind::Alpha);
+        DrawRect(0, 0, 800, 300, 0.2, 0.5, 0.9, 0.7);
+        SetBlend(blend);
+        DrawTex(tex, 0, 0, kSide, kSide, 10, 10, kSide, kSide, 1, 1, 1, a);
+        DrawTex(tex, 8, 8, 40, 40, 100, 20, 230, 170.5, 0.9, 0.8, 0.7, a);
+        DrawTexRot(tex, 0, 0, kSide, kSide, 450, 40, 150, 150, 75, 75, 0.7, 1, 1, 1, a);
+        return Present();
+      };
+      const Frame marked = draw(loaded.get()), unmarked = draw(plainRef.get());
+      SCOPED_TRACE(testing::Message() << "blend " << blend << ", opacity " << a);
+      EXPECT_TRUE(marked.rgba == unmarked.rgba);
     }
   }
   SetBlend(BlendKind::Alpha);
