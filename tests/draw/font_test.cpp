@@ -14,8 +14,6 @@ namespace {
 
 const std::string kFontName = "DejaVuSans.ttf";
 const std::string kBuiltFont = VARNO_BIN_DIR "/Res/" + kFontName;
-const std::string kLeakMark = "メモリリークを検出";
-
 using FontRef = std::unique_ptr<Font, DropObject>;
 
 // The same font opened by a FreeType of the test's own: what each glyph renders to.
@@ -423,10 +421,7 @@ TEST_F(Fonts, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(Catch([&] { MakeFontTex(font.get(), nullptr, 0, a, 0); }).has_value());
   Make(font.get(), 20, u"Released", 1).reset();
   font.reset();
-  rt.Free();
-  const std::string log = ReadFile(rt / "Dbg.txt");
-  EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos);
-  EXPECT_EQ(log.find(kLeakMark), std::string::npos) << log;
+  ExpectNoLeaksAtFree(rt);
 }
 
 TEST(FontLeaks, UnreleasedFontsAndStripsAreListedWithTheirTags) {

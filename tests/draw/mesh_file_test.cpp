@@ -97,10 +97,7 @@ TEST(LoadObj, RefusesMalformedFilesAndLeavesNothingBehind) {
   EXPECT_EQ(raised->code, ErrCode::NoFile);
   EXPECT_EQ(raised->text, u"missing.lmobj");
 
-  rt.Free();
-  const std::string log = ReadFile(rt / "Dbg.txt");
-  EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos);
-  EXPECT_EQ(log.find("メモリリークを検出"), std::string::npos) << log;
+  ExpectNoLeaksAtFree(rt);
 }
 
 TEST(LoadObj, FillsAStaticMeshAsLaidOut) {

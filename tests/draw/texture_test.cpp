@@ -10,8 +10,6 @@
 namespace quarlo::test {
 namespace {
 
-const std::string kLeakMark = "メモリリークを検出";
-
 struct Refusal {
   const char* what;
   std::string bytes;
@@ -82,10 +80,7 @@ TEST(LoadTex, AFailedLoadLeavesNothingAllocated) {
   EXPECT_TRUE(Catch([&] { LoadTex(nullptr, missing); }).has_value());
   // A texture that loads and is released leaves nothing either.
   LoadTestTex(rt, "good.lmtex", SolidDds(16, 16)).reset();
-  rt.Free();
-  const std::string log = ReadFile(rt / "Dbg.txt");
-  EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos);
-  EXPECT_EQ(log.find(kLeakMark), std::string::npos) << log;
+  ExpectNoLeaksAtFree(rt);
 }
 
 TEST(LoadTex, AnUnreleasedTextureIsReportedAsALeak) {
@@ -248,7 +243,9 @@ TEST(LoadTex, DecodedBlocksSampleLikeTheBlocks) {
       }
       SCOPED_TRACE(testing::Message() << "blend " << blend << ", place at " << p.x);
       EXPECT_LE(most, p.tolerance);
-      if (p.tolerance == 0) EXPECT_EQ(differ, 0);
+      if (p.tolerance == 0) {
+        EXPECT_EQ(differ, 0);
+      }
     }
   }
   SetBlend(BlendKind::Alpha);

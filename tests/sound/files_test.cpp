@@ -7,8 +7,6 @@
 namespace quarlo::test {
 namespace {
 
-const std::string kLeakMark = "メモリリークを検出";
-
 // Flips a bit in every so many bytes of the last 40 % (past the headers: the samples).
 std::string Flipped(std::string bytes, size_t every) {
   for (size_t i = bytes.size() * 3 / 5; i < bytes.size(); i += every) bytes[i] = static_cast<char>(bytes[i] ^ 0x10);
@@ -86,10 +84,7 @@ TEST(LoadSnd, AFailedLoadLeavesNothingAllocated) {
   // Sounds that load and are released leave nothing either.
   LoadTestSnd(rt, "tone440.ogg").reset();
   LoadTestSnd(rt, "clock.ogg").reset();
-  rt.Free();
-  const std::string log = ReadFile(rt / "Dbg.txt");
-  EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos);
-  EXPECT_EQ(log.find(kLeakMark), std::string::npos) << log;
+  ExpectNoLeaksAtFree(rt);
 }
 
 TEST(LoadSnd, AnUnreleasedSoundIsReportedAsALeak) {

@@ -10,8 +10,6 @@
 namespace quarlo::test {
 namespace {
 
-const std::string kLeakMark = "メモリリークを検出";
-
 // Tracks that tell themselves apart: short steady tones of 330 and 660 Hz, and a streamed
 // one of 550 Hz.
 class Music : public ::testing::Test {
@@ -241,9 +239,8 @@ TEST_F(Music, FreeWithMusicPlayingReleasesEveryTrack) {
   PlayBGMCross(c_, 0.0, 0.0, 30);
   Frames(5);
   PlayBGMFade(b_, 0.0, 0.0, 30);
-  rt_.Free();
+  ExpectNoLeaksAtFree(rt_);
   EXPECT_EQ(Now().state, BGMState::Stop);
-  EXPECT_EQ(ReadFile(rt_ / "Dbg.txt").find(kLeakMark), std::string::npos);
 }
 
 // The level of one tone in the mix's left channel, in decibels below full scale.

@@ -13,7 +13,6 @@ namespace quarlo::test {
 namespace {
 
 namespace audio = platform::audio;
-const std::string kLeakMark = "メモリリークを検出";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -343,8 +342,7 @@ TEST(ReleaseSnd, AStreamStillHeldElsewhereRaises9999OnceAllElseIsReleased) {
   stream->header.count = 0;  // the holder lets it go
   stream->header.dtor(stream);
   FreeMem(stream);
-  rt.Free();
-  EXPECT_EQ(ReadFile(rt / "Dbg.txt").find(kLeakMark), std::string::npos);
+  ExpectNoLeaksAtFree(rt);
 }
 
 TEST(DecodeOgg, DataThatEndsEvenAtTheLoopPointLeavesSilenceAndNoMoreDecoding) {

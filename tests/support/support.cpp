@@ -173,4 +173,11 @@ void Runtime::Free() {
   ::Free();
 }
 
+void ExpectNoLeaksAtFree(Runtime& rt) {
+  rt.Free();
+  const std::string log = ReadFile(rt / "Dbg.txt");
+  EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos) << log;
+  EXPECT_EQ(log.find("メモリリークを検出"), std::string::npos) << log;
+}
+
 }  // namespace quarlo::test

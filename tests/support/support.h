@@ -157,4 +157,7 @@ class Runtime {
   bool freed_ = true;
 };
 
+// Ends a debug-mode runtime and checks that its leak report ran and listed nothing.
+void ExpectNoLeaksAtFree(Runtime& rt);
+
 }  // namespace quarlo::test
