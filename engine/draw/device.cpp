@@ -9,6 +9,7 @@
 #include "draw/draw3d.h"
 #include "platform/fp.h"
 #include "quarlo/exports_decl.h"
+#include "system/debug_log.h"
 #include "system/runtime.h"
 
 namespace quarlo {
@@ -81,7 +82,11 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
   if (!bytes) ThrowErr(ErrCode::NoFile, name);
   e.effect = gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len));
   FreeBlock(bytes);
-  if (!e.effect) InitFail();
+  if (!e.effect) {
+    // The start only fails with 3006; the compiler's or reader's reasons are for the developer.
+    WriteDbgLines(gfx.device->LastError());
+    InitFail();
+  }
   for (int p = 0; p < passes; ++p) {
     e.pass[p] = e.effect->GetPass(0, static_cast<uint32_t>(p));
     gpu::PassDesc desc;

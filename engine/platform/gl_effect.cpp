@@ -23,7 +23,6 @@
 
 #include "platform/fp.h"
 #include "platform/gl_device.h"
-#include "system/debug_log.h"
 
 namespace quarlo::platform::gpu {
 namespace {
@@ -235,8 +234,6 @@ GLuint Compile(GLenum stage, std::string_view source, std::string& error) {
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
     error = log;
-    // The start only fails with 3006; the compiler's reasons are for the developer.
-    WriteDbgLines(log);
     glDeleteShader(shader);
     return 0;
   }
@@ -266,7 +263,6 @@ bool Link(Pass& pass, std::string_view vs, std::string_view fs, std::string& err
     char log[2048] = {};
     glGetProgramInfoLog(pass.program, sizeof log, nullptr, log);
     error = log;
-    WriteDbgLines(log);
     return false;
   }
   return true;
