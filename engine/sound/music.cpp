@@ -98,6 +98,17 @@ void ActBGM() {
   ThrowErr(ErrCode::Internal);
 }
 
+// A fade or cross-fade toward the named track begins from the current track at full
+// volume; the call returns where that track is.
+double BeginTransition(BGMState state, int64_t frames, const Str* name) {
+  VolumeSnd(music.cur, 1.0);
+  music.state = state;
+  music.count = 0;
+  music.len = Frames(frames);
+  StoreName(name);
+  return PosSnd(music.cur);
+}
+
 BGMView ViewBGM() { return {music.state, music.cur, music.next, music.count, music.len}; }
 
 }  // namespace quarlo
@@ -135,14 +146,9 @@ extern "C" double PlayBGMFade(quarlo::Str* name, double start, double loopStart,
   quarlo::PromoteNextBGM();
   if (!music.cur) return PlayBGM(name, start, loopStart);
   music.next = quarlo::LoadTrack(name);
-  VolumeSnd(music.cur, 1.0);
   music.nextLoop = loopStart;
   music.nextStart = start;
-  music.state = BGMState::Fade;
-  music.count = 0;
-  music.len = quarlo::Frames(frames);
-  quarlo::StoreName(name);
-  return PosSnd(music.cur);
+  return quarlo::BeginTransition(BGMState::Fade, frames, name);
 }
 
 extern "C" double PlayBGMCross(quarlo::Str* name, double start, double loopStart, int64_t frames) {
@@ -152,12 +158,7 @@ extern "C" double PlayBGMCross(quarlo::Str* name, double start, double loopStart
   music.next = quarlo::LoadTrack(name);
   VolumeSnd(music.next, 0.0);
   quarlo::StartTrack(music.next, start, loopStart);
-  VolumeSnd(music.cur, 1.0);
-  music.state = BGMState::Cross;
-  music.count = 0;
-  music.len = quarlo::Frames(frames);
-  quarlo::StoreName(name);
-  return PosSnd(music.cur);
+  return quarlo::BeginTransition(BGMState::Cross, frames, name);
 }
 
 extern "C" double StopBGMFade(int64_t frames) {
