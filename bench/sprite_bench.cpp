@@ -2,6 +2,7 @@
 // runtime's graphics device against the same scene drawn by SDL2's own 2D renderer, in the
 // same run on the same display, reported with their ratio.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_sprites     (or under a display)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +91,27 @@ std::vector<Place> Places(int n) {
   return places;
 }
 
+// Processor time of the whole process (every rasterizer thread counted), in milliseconds.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Processor time a sprite adds to a frame, from frames of 0 and of kCpuSprites sprites:
+// steadier than the wall clock on a busy machine.
+constexpr int kCpuSprites = 1024;
+double CpuUsPerSprite(const std::function<void(int)>& frame) {
+  auto perFrame = [&](int n) {
+    for (int i = 0; i < 3; ++i) frame(n);
+    const double c0 = ProcessCpuMs();
+    for (int i = 0; i < kFrames * 2; ++i) frame(n);
+    return (ProcessCpuMs() - c0) / (kFrames * 2);
+  };
+  const double empty = perFrame(0);
+  return (perFrame(kCpuSprites) - empty) * 1e3 / kCpuSprites;
+}
+
 double MsPerFrame(const std::function<void(int)>& frame, int n) {
   for (int i = 0; i < 3; ++i) frame(n);
   const auto t0 = std::chrono::steady_clock::now();
@@ -115,13 +137,14 @@ int MaxSprites(const std::function<void(int)>& frame, double& emptyMs) {
   return low;
 }
 
-int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, double& emptyMs) {
+int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, double& emptyMs,
+                   double& cpuUs) {
   quarlo::bench::StartedRuntime runtime(dir, kKey);
   quarlo::Str* name = quarlo::bench::MakeName(u"sprite.lmtex");
   quarlo::Tex* tex = LoadTex(nullptr, name);
   // Flip presents and Clear starts the next frame, as Act does; glFinish makes the frame's
   // time include the drawing the device queued.
-  int result = MaxSprites([&](int n) {
+  const auto frame = [&](int n) {
     for (int i = 0; i < n; ++i) {
       const Place& p = places[static_cast<size_t>(i) % places.size()];
       DrawTex(tex, 0, 0, kSide, kSide, p.x, p.y, kSide, kSide, 1, 1, 1, 1);
@@ -129,7 +152,9 @@ int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, dou
     Flip();
     Clear();
     glFinish();
-  }, emptyMs);
+  };
+  const int result = MaxSprites(frame, emptyMs);
+  cpuUs = CpuUsPerSprite(frame);
   reinterpret_cast<quarlo::ObjectHeader*>(tex)->dtor(tex);
   FreeMem(tex);
   FreeMem(name);
@@ -137,7 +162,7 @@ int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, dou
 }
 
 int SdlSprites(const std::vector<uint8_t>& rgba, const std::vector<Place>& places,
-               std::string& which, double& emptyMs) {
+               std::string& which, double& emptyMs, double& cpuUs) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return -1;
   // Filtered like the sprite effect samples, so both draw the same scene the same way.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -156,7 +181,7 @@ int SdlSprites(const std::vector<uint8_t>& rgba, const std::vector<Place>& place
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_RenderSetLogicalSize(r, 1600, 900);
   // Reading one pixel back waits for the frame, as glFinish does on the other side.
-  int result = MaxSprites([&](int n) {
+  const auto frame = [&](int n) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     for (int i = 0; i < n; ++i) {
@@ -168,7 +193,9 @@ int SdlSprites(const std::vector<uint8_t>& rgba, const std::vector<Place>& place
     const SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);
     SDL_RenderPresent(r);
-  }, emptyMs);
+  };
+  const int result = MaxSprites(frame, emptyMs);
+  cpuUs = CpuUsPerSprite(frame);
   SDL_DestroyTexture(t);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
@@ -188,20 +215,23 @@ int main() {
   std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, resources);
 
   const std::vector<Place> places = Places(4096);
-  double oursEmpty = 0, sdlEmpty = 0;
-  const int ours = RuntimeSprites(dir, places, oursEmpty);
+  double oursEmpty = 0, sdlEmpty = 0, oursCpu = 0, sdlCpu = 0;
+  const int ours = RuntimeSprites(dir, places, oursEmpty, oursCpu);
   std::string which;
-  const int sdl = SdlSprites(rgba, places, which, sdlEmpty);
+  const int sdl = SdlSprites(rgba, places, which, sdlEmpty, sdlCpu);
   std::filesystem::remove_all(dir);
 
   std::printf("64x64 sprites per frame at 60 fps (1600x900, video driver %s):\n",
               std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default");
-  std::printf("  DrawTex (graphics device): %d (empty frame %.2f ms)\n", ours, oursEmpty);
+  std::printf("  DrawTex (graphics device): %d (empty frame %.2f ms; %.1f us of processor a sprite)\n",
+              ours, oursEmpty, oursCpu);
   if (sdl < 0) {
     std::printf("  SDL2 renderer: not available\n");
     return 0;
   }
-  std::printf("  SDL2 renderer (%s): %d (empty frame %.2f ms)\n", which.c_str(), sdl, sdlEmpty);
-  std::printf("  DrawTex / SDL2 = %.2f\n", sdl > 0 ? static_cast<double>(ours) / sdl : 0.0);
+  std::printf("  SDL2 renderer (%s): %d (empty frame %.2f ms; %.1f us of processor a sprite)\n",
+              which.c_str(), sdl, sdlEmpty, sdlCpu);
+  std::printf("  DrawTex / SDL2 = %.2f; processor a sprite, SDL2 / DrawTex = %.2f\n",
+              sdl > 0 ? static_cast<double>(ours) / sdl : 0.0, oursCpu > 0 ? sdlCpu / oursCpu : 0.0);
   return 0;
 }

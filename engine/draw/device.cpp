@@ -188,6 +188,10 @@ void SelectZBuf(int64_t kind) {
   gfx.curZBuf = kind;
 }
 
+void ShowFlipped() {
+  if (gfx.swapChain) gfx.swapChain->ShowPending();
+}
+
 bool ReadPresentedFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
   return gfx.swapChain && gfx.swapChain->ReadPresented(rgba, &width, &height);
 }
@@ -271,6 +275,7 @@ void InitDraw() {
 
   Clear();
   Flip();
+  ShowFlipped();  // the window is black from the start, not from the first frame's tick
   Clear();
 }
 

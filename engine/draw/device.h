@@ -73,6 +73,10 @@ int64_t ChooseDisplayMode(const platform::gpu::DisplayMode* modes, uint32_t coun
 // depth buffer, unless k is already in force.
 void SelectZBuf(int64_t kind);
 
+// At the frame's tick: shows the picture Flip left waiting where no vertical blank paces the
+// window; nothing otherwise.
+void ShowFlipped();
+
 // The frame last presented, RGBA rows top first, at the display mode's size (tests).
 bool ReadPresentedFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
 

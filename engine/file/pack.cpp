@@ -103,7 +103,7 @@ const PackEntry& PackEntryAt(int64_t index) { return packIndex[index]; }
 // Reads and unscrambles a piece at a time, so each piece is unscrambled while it is still
 // in the cache the read left it in.
 size_t ReadPack(int64_t pos, void* buffer, size_t n) {
-  constexpr size_t kPiece = size_t{64} << 10;
+  constexpr size_t kPiece = size_t{256} << 10;
   const pack::Keystream ks(PackKey());
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;

@@ -710,6 +710,11 @@ class GlSwapChain final : public SwapChain {
     Keep(t, t->texture);
   }
 
+  void ShowPending() override {
+    FpDefaultScope fp;
+    Swap();
+  }
+
   bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) override {
     FpDefaultScope fp;
     Device::Impl& d = ImplOf(device_);
@@ -730,6 +735,8 @@ class GlSwapChain final : public SwapChain {
   // first row is at its bottom.
   void Show(GlTexture* t, uint32_t syncInterval) {
     Device::Impl& d = ImplOf(device_);
+    // A picture still waiting goes first, so none is drawn over before it is shown.
+    Swap();
     if (syncInterval != interval_) {
       SDL_GL_SetSwapInterval(syncInterval ? 1 : 0);
       interval_ = syncInterval;
@@ -753,9 +760,21 @@ class GlSwapChain final : public SwapChain {
         glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
       }
     }
-    SDL_GL_SwapWindow(d.window);
+    if (d.software && syncInterval != 0) {
+      // The rasterizer's threads finish the picture while the program waits for its tick.
+      glFlush();
+      pending_ = true;
+    } else {
+      SDL_GL_SwapWindow(d.window);
+    }
     d.ApplyColorMask();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawFbo);
+  }
+
+  void Swap() {
+    if (!pending_) return;
+    pending_ = false;
+    SDL_GL_SwapWindow(ImplOf(device_).window);
   }
 
   // A software rasterizer blits through a general shader that costs several times a quad
@@ -852,6 +871,7 @@ class GlSwapChain final : public SwapChain {
   GLuint pictureName_ = 0;
   uint32_t interval_ = 1;
   bool headless_;
+  bool pending_ = false;
   GLuint program_ = 0, vao_ = 0, linear_ = 0, nearest_ = 0;
 };
 

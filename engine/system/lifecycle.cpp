@@ -93,6 +93,7 @@ void Act() {
   ActInput();
   ActBGM();
   PaceFrame(runtime.clock, platform::GetClock());
+  ShowFlipped();
   Clear();
 }
 
