@@ -26,10 +26,11 @@ constexpr double kWide = 0x1.c71c71c71c71cp+0;
 
 [[noreturn]] void InitFail() { ThrowErr(ErrCode::InitFail, kInitFailText); }
 
+// A new device object, owned; a failed creation fails the start.
 template <typename T>
-T* Made(T* object) {
+gpu::Ref<T> Made(T* object) {
   if (!object) InitFail();
-  return object;
+  return gpu::Attach(object);
 }
 
 // The conversions of the viewport, as the processor makes them: a value out of range
@@ -80,7 +81,7 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
   std::memcpy(str.units, name, static_cast<size_t>(str.header.len) * sizeof(char16_t));
   Array* bytes = ReadPackAll(&str.header);
   if (!bytes) ThrowErr(ErrCode::NoFile, name);
-  e.effect = gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len));
+  e.effect = gpu::Attach(gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len)));
   FreeBlock(bytes);
   if (!e.effect) {
     // The start only fails with 3006; the compiler's or reader's reasons are for the developer.
@@ -94,14 +95,6 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
     e.layout[p] = Made(gfx.device->CreateInputLayout(layout, N, desc));
   }
   for (int v = 0; v < V; ++v) e.var[v] = e.effect->GetVariableByIndex(static_cast<uint32_t>(v));
-}
-
-template <int P, int V>
-void FreeEffect(DrawEffect<P, V>& e) {
-  for (auto*& layout : e.layout) gpu::SafeRelease(layout);
-  gpu::SafeRelease(e.effect);
-  for (auto*& pass : e.pass) pass = nullptr;
-  for (auto*& var : e.var) var = nullptr;
 }
 
 void MakeStates() {
@@ -222,20 +215,16 @@ void InitDraw() {
 
   gfx.swapChain = Made(gfx.device->CreateSwapChain(mode, gfx.sampleCount, gfx.sampleQuality));
   {
-    gpu::Texture* back = Made(gfx.swapChain->GetBuffer());
-    gfx.backView = gfx.device->CreateRenderTargetView(back);
-    back->Release();
-    Made(gfx.backView);
+    gpu::Ref<gpu::Texture> back = Made(gfx.swapChain->GetBuffer());
+    gfx.backView = Made(gfx.device->CreateRenderTargetView(back));
   }
 
   const auto w = static_cast<uint32_t>(gfx.screenW), h = static_cast<uint32_t>(gfx.screenH);
   {
     gpu::TextureDesc desc{w, h, gpu::Format::Depth32F, gfx.sampleCount, gfx.sampleQuality,
                           gpu::kBindDepthStencil};
-    gpu::Texture* depth = Made(gfx.device->CreateTexture2D(desc, nullptr, 0));
-    gfx.depthView = gfx.device->CreateDepthStencilView(depth);
-    depth->Release();
-    Made(gfx.depthView);
+    gpu::Ref<gpu::Texture> depth = Made(gfx.device->CreateTexture2D(desc, nullptr, 0));
+    gfx.depthView = Made(gfx.device->CreateDepthStencilView(depth));
     gfx.device->SetRenderTargets(gfx.backView, gfx.depthView);
   }
   {
@@ -257,13 +246,7 @@ void InitDraw() {
 
   MakeStates();
 
-  {
-    platform::FpDefaultScope fp;
-    if (FT_Init_FreeType(&gfx.freeType) != 0) {
-      gfx.freeType = nullptr;
-      InitFail();
-    }
-  }
+  if (!gfx.freeType.Init()) InitFail();
 
   ResetViewport();
   SelectZBuf(ZBufKind::Off);
@@ -275,29 +258,21 @@ void InitDraw() {
 }
 
 void FreeDraw() {
-  if (gfx.device) gfx.device->ClearState();
-  if (gfx.freeType) {
-    platform::FpDefaultScope fp;
-    FT_Done_FreeType(gfx.freeType);
-    gfx.freeType = nullptr;
-  }
-  for (auto*& s : gfx.blendStates) gpu::SafeRelease(s);
-  for (auto*& s : gfx.depthStates) gpu::SafeRelease(s);
-  FreeEffect(gfx.obj);
-  FreeEffect(gfx.screen);
-  gpu::SafeRelease(gfx.screenQuad);
-  FreeEffect(gfx.tex);
-  gpu::SafeRelease(gfx.texQuad);
-  FreeEffect(gfx.rect);
-  gpu::SafeRelease(gfx.rectQuad);
-  gpu::SafeRelease(gfx.frameSrv);
-  gpu::SafeRelease(gfx.frameView);
-  gpu::SafeRelease(gfx.frameTex);
-  gpu::SafeRelease(gfx.depthView);
-  gpu::SafeRelease(gfx.backView);
-  gpu::SafeRelease(gfx.swapChain);
-  gpu::SafeRelease(gfx.device);
-  gfx = DrawDevice{};
+  // The record made goes here as a whole, in the order DrawDevice declares.
+  DrawDevice made = std::exchange(gfx, DrawDevice{});
+}
+
+FreeTypeLibrary::~FreeTypeLibrary() {
+  if (!library_) return;
+  platform::FpDefaultScope fp;
+  FT_Done_FreeType(library_);
+}
+
+bool FreeTypeLibrary::Init() {
+  platform::FpDefaultScope fp;
+  if (FT_Init_FreeType(&library_) == 0) return true;
+  library_ = nullptr;
+  return false;
 }
 
 }  // namespace quarlo

@@ -4,6 +4,7 @@
 #include "draw/mesh.h"
 
 #include <cstring>
+#include <utility>
 
 #include "draw/device.h"
 #include "platform/fp.h"
@@ -169,7 +170,10 @@ bool MakeDeviceVertices(const uint8_t* file, int64_t count, bool skinned, int64_
 void ReleaseObj(void* self) {
   auto* obj = static_cast<Obj*>(self);
   if (obj->elements) {
-    for (int64_t e = 0; e < obj->elementNum; ++e) gpu::SafeRelease(obj->elements[e].buffer);
+    // The record's layout is fixed: it holds each buffer's reference as a raw pointer.
+    for (int64_t e = 0; e < obj->elementNum; ++e) {
+      gpu::Attach(std::exchange(obj->elements[e].buffer, nullptr)).reset();
+    }
   }
   FreeBlock(obj->joints);
   obj->joints = nullptr;

@@ -2,6 +2,7 @@
 #include "draw/texture.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "draw/device.h"
@@ -33,8 +34,10 @@ struct FileBytes {
 
 void ReleaseTex(void* self) {
   auto* tex = static_cast<Tex*>(self);
-  gpu::SafeRelease(tex->view);
-  gpu::SafeRelease(tex->texture);
+  // The record's layout is fixed, so it holds the creators' references as raw pointers;
+  // they are taken back here and dropped.
+  gpu::Attach(std::exchange(tex->view, nullptr)).reset();
+  gpu::Attach(std::exchange(tex->texture, nullptr)).reset();
 }
 
 MakingTex::MakingTex(const TypeInfo* type, const char16_t* tag)
