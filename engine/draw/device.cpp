@@ -8,6 +8,7 @@
 
 #include "draw/draw3d.h"
 #include "platform/fp.h"
+#include "platform/window.h"
 #include "quarlo/exports_decl.h"
 #include "system/debug_log.h"
 #include "system/runtime.h"
@@ -20,9 +21,6 @@ namespace gpu = platform::gpu;
 DrawDevice gfx;
 
 constexpr const char16_t* kInitFailText = u"グラフィックスデバイスの初期化に失敗しました。";
-
-// 16/9 as the nearest double, written out so no rounding mode can change it.
-constexpr double kWide = 0x1.c71c71c71c71cp+0;
 
 [[noreturn]] void InitFail() { ThrowErr(ErrCode::InitFail, kInitFailText); }
 
@@ -79,10 +77,12 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
   NameStr str{};
   str.header.len = static_cast<int64_t>(std::char_traits<char16_t>::length(name));
   std::memcpy(str.units, name, static_cast<size_t>(str.header.len) * sizeof(char16_t));
-  Array* bytes = ReadPackAll(&str.header);
-  if (!bytes) ThrowErr(ErrCode::NoFile, name);
-  e.effect = gpu::Attach(gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len)));
-  FreeBlock(bytes);
+  {
+    const HeldBlock<Array> bytes(ReadPackAll(&str.header));
+    if (!bytes.block) ThrowErr(ErrCode::NoFile, name);
+    e.effect = gpu::Attach(gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes.block),
+                                                    static_cast<size_t>(bytes.block->len)));
+  }
   if (!e.effect) {
     // The start only fails with 3006; the compiler's or reader's reasons are for the developer.
     WriteDbgLines(gfx.device->LastError());
@@ -163,7 +163,7 @@ int64_t ChooseDisplayMode(const gpu::DisplayMode* modes, uint32_t count) {
     const gpu::DisplayMode& m = modes[i];
     // A mode of 0 by 0 has no ratio at all; it can never be nearer than another.
     if (m.width == 0 && m.height == 0) continue;
-    const double d = std::fabs(static_cast<double>(m.width) / static_cast<double>(m.height) - kWide);
+    const double d = std::fabs(static_cast<double>(m.width) / static_cast<double>(m.height) - platform::kWide);
     if (std::isless(d, bestDiff) || (d == bestDiff && m.width > bestW)) {
       bestDiff = d;
       bestW = m.width;

@@ -32,6 +32,19 @@ void ReleaseHeld(T*& holder) {
 void* AllocTagged(uint64_t size, const char16_t* tag);
 void FreeBlock(void* block);
 
+// A block freed however the holder's scope ends (an error passing through among them).
+template <typename T>
+struct HeldBlock {
+  T* block = nullptr;
+  HeldBlock() = default;
+  explicit HeldBlock(T* b) : block(b) {}
+  HeldBlock(const HeldBlock&) = delete;
+  HeldBlock& operator=(const HeldBlock&) = delete;
+  ~HeldBlock() {
+    if (block) FreeBlock(block);
+  }
+};
+
 // New strings and arrays, count 0, allocated with the tag.
 Str* NewStr(std::u16string_view units, const char16_t* tag);
 Array* NewArray(int64_t len, int64_t itemSize, const char16_t* tag);
