@@ -87,6 +87,7 @@ inline constexpr BlendDesc kDefaultBlend{};
 struct Device::Impl final : Object {
   ~Impl() override;
   SDL_Window* window = nullptr;
+  WindowId windowId = 0;
   SDL_GLContext context = nullptr;
   bool s3tc = false;
   bool software = false;  // a software rasterizer, with its shortcuts in use

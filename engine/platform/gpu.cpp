@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/displays.h"
 #include "platform/fp.h"
 #include "platform/gl_device.h"
 
 namespace quarlo::platform::gpu {
 namespace {
 
-std::vector<DisplayMode> headlessModes = {{1600, 900, 60, 1, Format::Rgba8, 0, 0}};
 bool softwareShortcuts = true;
 
 // Mesa's software rasterizers name themselves in the renderer string.
@@ -29,11 +29,6 @@ bool SoftwareRenderer() {
 void AttachTexture(GLenum target, GLuint texture) {
   glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
   glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-}
-
-bool Headless() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 GLenum CompareOf(Compare c) {
@@ -94,33 +89,13 @@ void Object::Release() {
   delete this;
 }
 
-void SetHeadlessModes(const std::vector<DisplayMode>& modes) { headlessModes = modes; }
-
 void UseSoftwareShortcuts(bool use) { softwareShortcuts = use; }
 
 bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes) {
-  FpDefaultScope fp;
-  SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
-  if (!w || !count) return false;
-  uint32_t n = 0;
-  auto put = [&](const DisplayMode& m) {
-    if (modes && n < *count) modes[n] = m;
-    ++n;
-  };
-  if (Headless()) {
-    for (const DisplayMode& m : headlessModes) put(m);
-  } else {
-    int display = SDL_GetWindowDisplayIndex(w);
-    if (display < 0) return false;
-    int total = SDL_GetNumDisplayModes(display);
-    if (total < 0) return false;
-    for (int i = 0; i < total; ++i) {
-      SDL_DisplayMode m{};
-      if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BITSPERPIXEL(m.format) < 24) continue;
-      put({static_cast<uint32_t>(std::max(m.w, 0)), static_cast<uint32_t>(std::max(m.h, 0)),
-           static_cast<uint32_t>(std::max(m.refresh_rate, 0)), 1, Format::Rgba8, 0, 0});
-    }
-  }
+  std::vector<DisplayMode> listed;
+  if (!count || !GetDisplays().Modes(window, listed)) return false;
+  const auto n = static_cast<uint32_t>(listed.size());
+  if (modes) std::copy_n(listed.begin(), std::min(n, *count), modes);
   *count = modes ? std::min(n, *count) : n;
   return true;
 }
@@ -177,6 +152,7 @@ Device* Device::Create(WindowId window) {
   }
   auto impl = Attach(new Impl);
   impl->window = w;
+  impl->windowId = window;
   impl->context = context;
   impl->s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   impl->software = softwareShortcuts && SoftwareRenderer();
@@ -654,7 +630,7 @@ class GlSwapChain final : public SwapChain {
  public:
   GlSwapChain(Device::Impl* device, Ref<GlTexture> back, Ref<GlTexture> shown)
       : device_(Ref<Device::Impl>::Share(device)), back_(std::move(back)), shown_(std::move(shown)),
-        headless_(Headless()) {
+        headless_(!GetDisplays().Seen(device->windowId)) {
     Keep(shown_, shown_->texture);
   }
   ~GlSwapChain() override { FreeProgram(); }

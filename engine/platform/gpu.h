@@ -121,13 +121,10 @@ struct DisplayMode {
 };
 static_assert(sizeof(DisplayMode) == 28);
 
-// The display modes of the display that shows the window, in format Rgba8: the count
-// when modes is null, else up to *count modes, *count set to how many were written.
-// False when the display cannot be asked.
+// The display modes of the display that shows the window (see displays.h), in format
+// Rgba8: the count when modes is null, else up to *count modes, *count set to how many were
+// written. False when the display cannot be asked.
 bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes);
-// Displays without modes of their own (the offscreen video driver reports a single mode
-// of 0 by 0) list these instead: 1600 by 900 unless a test sets others.
-void SetHeadlessModes(const std::vector<DisplayMode>& modes);
 
 // On a software rasterizer every sample and every texel decoded costs processor time, so a
 // device made there reports no multisampling and prefers plain textures (IsSoftware). Tests
