@@ -64,10 +64,7 @@ void ReleaseFont(void* self) {
     FT_Done_Face(font->face);
     font->face = nullptr;
   }
-  if (font->data) {
-    FreeBlock(font->data);
-    font->data = nullptr;
-  }
+  FreeHeldBlock(font->data);
 }
 
 }  // namespace quarlo

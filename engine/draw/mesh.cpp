@@ -175,12 +175,9 @@ void ReleaseObj(void* self) {
       gpu::Attach(std::exchange(obj->elements[e].buffer, nullptr)).reset();
     }
   }
-  FreeBlock(obj->joints);
-  obj->joints = nullptr;
-  FreeBlock(obj->elements);
-  obj->elements = nullptr;
-  FreeBlock(obj->frames);
-  obj->frames = nullptr;
+  FreeHeldBlock(obj->joints);
+  FreeHeldBlock(obj->elements);
+  FreeHeldBlock(obj->frames);
 }
 
 }  // namespace quarlo

@@ -409,15 +409,15 @@ void Device::Impl::ApplyDepthMask() {
 }
 
 void Device::Impl::ApplyColorMask() {
-  const BlendDesc& b = blendDesc;
-  glColorMask(b.writeMask & 1, b.writeMask & 2, b.writeMask & 4, b.writeMask & 8);
+  const uint8_t m = blendDesc.writeMask;
+  glColorMask(m & 1, m & 2, m & 4, m & 8);
 }
 
 void Device::SetDepthStencilState(DepthStencilState* state) {
   FpDefaultScope fp;
   depthState_ = Ref<DepthStencilState>::Share(state);
-  impl_->depthDesc = state ? static_cast<GlDepthStencilState*>(state)->desc : kDefaultDepth;
-  const DepthStencilDesc& d = impl_->depthDesc;
+  const DepthStencilDesc& d = impl_->depthDesc =
+      state ? static_cast<GlDepthStencilState*>(state)->desc : kDefaultDepth;
   if (d.depthEnable) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(CompareOf(d.depthFunc));
@@ -430,8 +430,7 @@ void Device::SetDepthStencilState(DepthStencilState* state) {
 void Device::SetBlendState(BlendState* state) {
   FpDefaultScope fp;
   blendState_ = Ref<BlendState>::Share(state);
-  impl_->blendDesc = state ? static_cast<GlBlendState*>(state)->desc : kDefaultBlend;
-  const BlendDesc& b = impl_->blendDesc;
+  const BlendDesc& b = impl_->blendDesc = state ? static_cast<GlBlendState*>(state)->desc : kDefaultBlend;
   if (b.enable) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(FactorOf(b.srcColor), FactorOf(b.dstColor), FactorOf(b.srcAlpha),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/window.h"
 #include "quarlo/abi.h"
@@ -31,6 +32,12 @@ void ReleaseHeld(T*& holder) {
 // The allocator behind AllocMem: listed with its tag in debug mode. Never returns null.
 void* AllocTagged(uint64_t size, const char16_t* tag);
 void FreeBlock(void* block);
+
+// Frees a held block, if any, and forgets it.
+template <typename T>
+void FreeHeldBlock(T*& block) {
+  FreeBlock(std::exchange(block, nullptr));
+}
 
 // A block freed however the holder's scope ends (an error passing through among them).
 template <typename T>
