@@ -53,19 +53,6 @@ class MeshReader {
   const char16_t* name_;
 };
 
-// The file's bytes and the half-made mesh; a failing load leaves neither behind.
-struct Loading {
-  Obj* obj;
-  Array* bytes = nullptr;
-  ~Loading() {
-    if (bytes) FreeBlock(bytes);
-    if (obj) {
-      ReleaseObj(obj);
-      FreeBlock(obj);
-    }
-  }
-};
-
 void SetIdentity(double (&m)[16]) {
   for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0 : 0.0;
 }
@@ -187,18 +174,13 @@ using namespace quarlo;
 extern "C" {
 
 Obj* LoadObj(const TypeInfo* type, Str* name) {
-  Loading load{static_cast<Obj*>(AllocTagged(sizeof(Obj), u"Draw@LoadObj"))};
-  Obj* obj = load.obj;
-  InitLibHeader(&obj->header, type, &ReleaseObj);
-  obj->kind = obj->jointNum = obj->elementNum = obj->frameNum = 0;
-  obj->joints = nullptr;
-  obj->elements = nullptr;
-  obj->frames = nullptr;
+  MakingObject<Obj> making(type, u"Draw@LoadObj", &ReleaseObj);
+  Obj* obj = making.get();
 
   const char16_t* text = StrUnits(name);
-  load.bytes = ReadPackAll(name);
-  if (!load.bytes) ThrowErr(ErrCode::NoFile, text);
-  MeshReader in(ArrayItems<uint8_t>(load.bytes), static_cast<uint64_t>(load.bytes->len), text);
+  const HeldBlock<Array> bytes(ReadPackAll(name));  // freed before a failed mesh is released
+  if (!bytes.block) ThrowErr(ErrCode::NoFile, text);
+  MeshReader in(ArrayItems<uint8_t>(bytes.block), static_cast<uint64_t>(bytes.block->len), text);
 
   obj->kind = in.Int();
   if (static_cast<uint64_t>(obj->kind) > ObjKind::Skinned) in.Refuse();
@@ -209,8 +191,7 @@ Obj* LoadObj(const TypeInfo* type, Str* name) {
   SetIdentity(obj->world);
   SetIdentity(obj->normal);
 
-  load.obj = nullptr;
-  return obj;
+  return making.Done();
 }
 
 }  // extern "C"

@@ -32,20 +32,6 @@ void ReleaseTex(void* self) {
   gpu::Attach(std::exchange(tex->texture, nullptr)).reset();
 }
 
-MakingTex::MakingTex(const TypeInfo* type, const char16_t* tag)
-    : tex_(static_cast<Tex*>(AllocTagged(sizeof(Tex), tag))) {
-  InitLibHeader(&tex_->header, type, &ReleaseTex);
-  tex_->texW = tex_->texH = tex_->imgW = tex_->imgH = 0;
-  tex_->texture = nullptr;
-  tex_->view = nullptr;
-}
-
-MakingTex::~MakingTex() {
-  if (!tex_) return;
-  ReleaseTex(tex_);
-  FreeBlock(tex_);
-}
-
 }  // namespace quarlo
 
 using namespace quarlo;
