@@ -290,7 +290,6 @@ class Device : public Object {
   // The context and what OpenGL was last given: every object made on the device holds it,
   // and it goes with the last of them, so the context is alive while any is deleted.
   struct Impl;
-  Impl* impl() { return impl_; }
 
  private:
   explicit Device(Ref<Impl> impl);
