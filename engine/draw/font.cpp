@@ -39,7 +39,6 @@ uint8_t Coverage(const FT_Bitmap& b, unsigned row, unsigned col) {
   }
 }
 
-
 int64_t PowerOfTwoAtLeast(int64_t v) {
   int64_t p = 1;
   while (p < v) p *= 2;

@@ -41,6 +41,7 @@ extern "C" {
 Tex* LoadTex(const TypeInfo* type, Str* name) {
   MakingTex making(type, u"Draw@LoadTex");
   Tex* tex = making.get();
+
   const char16_t* text = StrUnits(name);
   const HeldBlock<Array> bytes(ReadPackAll(name));  // the file's bytes, freed however the load ends
   if (!bytes.block) ThrowErr(ErrCode::NoFile, text);

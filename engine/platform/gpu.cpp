@@ -791,7 +791,7 @@ class GlSwapChain final : public SwapChain {
     pictureName_ = name;
   }
 
-  Ref<Device::Impl> device_;
+  Ref<Device::Impl> device_;  // declared first, so it goes after the textures
   Ref<GlTexture> back_;
   Ref<GlTexture> shown_;
   Ref<GlTexture> picture_;
