@@ -52,12 +52,15 @@ class SdlDisplays final : public Displays {
   }
 };
 
-SdlDisplays sdlDisplays;
-Displays* current = &sdlDisplays;
+Displays* current = nullptr;  // null: the system's
 
 }  // namespace
 
-Displays& GetDisplays() { return *current; }
-void SetDisplays(Displays* displays) { current = displays ? displays : &sdlDisplays; }
+Displays& GetDisplays() {
+  static SdlDisplays system;
+  return current ? *current : system;
+}
+
+void SetDisplays(Displays* displays) { current = displays; }
 
 }  // namespace quarlo::platform
