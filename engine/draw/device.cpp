@@ -8,6 +8,7 @@
 
 #include "draw/draw3d.h"
 #include "platform/fp.h"
+#include "platform/window.h"
 #include "quarlo/exports_decl.h"
 #include "system/debug_log.h"
 #include "system/runtime.h"
@@ -21,15 +22,13 @@ DrawDevice gfx;
 
 constexpr const char16_t* kInitFailText = u"グラフィックスデバイスの初期化に失敗しました。";
 
-// 16/9 as the nearest double, written out so no rounding mode can change it.
-constexpr double kWide = 0x1.c71c71c71c71cp+0;
-
 [[noreturn]] void InitFail() { ThrowErr(ErrCode::InitFail, kInitFailText); }
 
+// A new device object, owned; a failed creation fails the start.
 template <typename T>
-T* Made(T* object) {
+gpu::Ref<T> Made(T* object) {
   if (!object) InitFail();
-  return object;
+  return gpu::Attach(object);
 }
 
 // The conversions of the viewport, as the processor makes them: a value out of range
@@ -78,10 +77,12 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
   NameStr str{};
   str.header.len = static_cast<int64_t>(std::char_traits<char16_t>::length(name));
   std::memcpy(str.units, name, static_cast<size_t>(str.header.len) * sizeof(char16_t));
-  Array* bytes = ReadPackAll(&str.header);
-  if (!bytes) ThrowErr(ErrCode::NoFile, name);
-  e.effect = gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes), static_cast<size_t>(bytes->len));
-  FreeBlock(bytes);
+  {
+    const HeldBlock<Array> bytes(ReadPackAll(&str.header));
+    if (!bytes.block) ThrowErr(ErrCode::NoFile, name);
+    e.effect = gpu::Attach(gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes.block),
+                                                    static_cast<size_t>(bytes.block->len)));
+  }
   if (!e.effect) {
     // The start only fails with 3006; the compiler's or reader's reasons are for the developer.
     WriteDbgLines(gfx.device->LastError());
@@ -94,14 +95,6 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
     e.layout[p] = Made(gfx.device->CreateInputLayout(layout, N, desc));
   }
   for (int v = 0; v < V; ++v) e.var[v] = e.effect->GetVariableByIndex(static_cast<uint32_t>(v));
-}
-
-template <int P, int V>
-void FreeEffect(DrawEffect<P, V>& e) {
-  for (auto*& layout : e.layout) gpu::SafeRelease(layout);
-  gpu::SafeRelease(e.effect);
-  for (auto*& pass : e.pass) pass = nullptr;
-  for (auto*& var : e.var) var = nullptr;
 }
 
 void MakeStates() {
@@ -170,7 +163,7 @@ int64_t ChooseDisplayMode(const gpu::DisplayMode* modes, uint32_t count) {
     const gpu::DisplayMode& m = modes[i];
     // A mode of 0 by 0 has no ratio at all; it can never be nearer than another.
     if (m.width == 0 && m.height == 0) continue;
-    const double d = std::fabs(static_cast<double>(m.width) / static_cast<double>(m.height) - kWide);
+    const double d = std::fabs(static_cast<double>(m.width) / static_cast<double>(m.height) - platform::kWide);
     if (std::isless(d, bestDiff) || (d == bestDiff && m.width > bestW)) {
       bestDiff = d;
       bestW = m.width;
@@ -226,20 +219,16 @@ void InitDraw() {
 
   gfx.swapChain = Made(gfx.device->CreateSwapChain(mode, gfx.sampleCount, gfx.sampleQuality));
   {
-    gpu::Texture* back = Made(gfx.swapChain->GetBuffer());
-    gfx.backView = gfx.device->CreateRenderTargetView(back);
-    back->Release();
-    Made(gfx.backView);
+    gpu::Ref<gpu::Texture> back = Made(gfx.swapChain->GetBuffer());
+    gfx.backView = Made(gfx.device->CreateRenderTargetView(back));
   }
 
   const auto w = static_cast<uint32_t>(gfx.screenW), h = static_cast<uint32_t>(gfx.screenH);
   {
     gpu::TextureDesc desc{w, h, gpu::Format::Depth32F, gfx.sampleCount, gfx.sampleQuality,
                           gpu::kBindDepthStencil};
-    gpu::Texture* depth = Made(gfx.device->CreateTexture2D(desc, nullptr, 0));
-    gfx.depthView = gfx.device->CreateDepthStencilView(depth);
-    depth->Release();
-    Made(gfx.depthView);
+    gpu::Ref<gpu::Texture> depth = Made(gfx.device->CreateTexture2D(desc, nullptr, 0));
+    gfx.depthView = Made(gfx.device->CreateDepthStencilView(depth));
     gfx.device->SetRenderTargets(gfx.backView, gfx.depthView);
   }
   {
@@ -261,13 +250,7 @@ void InitDraw() {
 
   MakeStates();
 
-  {
-    platform::FpDefaultScope fp;
-    if (FT_Init_FreeType(&gfx.freeType) != 0) {
-      gfx.freeType = nullptr;
-      InitFail();
-    }
-  }
+  if (!gfx.freeType.Init()) InitFail();
 
   ResetViewport();
   SelectZBuf(ZBufKind::Off);
@@ -280,29 +263,21 @@ void InitDraw() {
 }
 
 void FreeDraw() {
-  if (gfx.device) gfx.device->ClearState();
-  if (gfx.freeType) {
-    platform::FpDefaultScope fp;
-    FT_Done_FreeType(gfx.freeType);
-    gfx.freeType = nullptr;
-  }
-  for (auto*& s : gfx.blendStates) gpu::SafeRelease(s);
-  for (auto*& s : gfx.depthStates) gpu::SafeRelease(s);
-  FreeEffect(gfx.obj);
-  FreeEffect(gfx.screen);
-  gpu::SafeRelease(gfx.screenQuad);
-  FreeEffect(gfx.tex);
-  gpu::SafeRelease(gfx.texQuad);
-  FreeEffect(gfx.rect);
-  gpu::SafeRelease(gfx.rectQuad);
-  gpu::SafeRelease(gfx.frameSrv);
-  gpu::SafeRelease(gfx.frameView);
-  gpu::SafeRelease(gfx.frameTex);
-  gpu::SafeRelease(gfx.depthView);
-  gpu::SafeRelease(gfx.backView);
-  gpu::SafeRelease(gfx.swapChain);
-  gpu::SafeRelease(gfx.device);
-  gfx = DrawDevice{};
+  // The record made goes here as a whole, in the order DrawDevice declares.
+  DrawDevice made = std::exchange(gfx, DrawDevice{});
+}
+
+FreeTypeLibrary::~FreeTypeLibrary() {
+  if (!library_) return;
+  platform::FpDefaultScope fp;
+  FT_Done_FreeType(library_);
+}
+
+bool FreeTypeLibrary::Init() {
+  platform::FpDefaultScope fp;
+  if (FT_Init_FreeType(&library_) == 0) return true;
+  library_ = nullptr;
+  return false;
 }
 
 }  // namespace quarlo

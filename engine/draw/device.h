@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/gpu.h"
@@ -19,33 +20,53 @@ namespace BlendKind {
 inline constexpr int64_t Alpha = 0, Opaque = 1, Add = 2, Sub = 3, Mul = 4, Count = 5;
 }
 
-// An effect's passes with the layouts made from them, and its variables by index.
+// An effect's passes with the layouts made from them, and its variables by index. The
+// passes and variables belong to the effect.
 template <int Passes, int Vars>
 struct DrawEffect {
-  platform::gpu::Effect* effect = nullptr;
+  platform::gpu::Ref<platform::gpu::Effect> effect;
   platform::gpu::EffectPass* pass[Passes] = {};
-  platform::gpu::InputLayout* layout[Passes] = {};
+  platform::gpu::Ref<platform::gpu::InputLayout> layout[Passes];
   platform::gpu::EffectVariable* var[Vars] = {};
 };
 
+// The FreeType library, done with when it goes.
+class FreeTypeLibrary {
+ public:
+  FreeTypeLibrary() = default;
+  FreeTypeLibrary(FreeTypeLibrary&& o) noexcept : library_(std::exchange(o.library_, nullptr)) {}
+  FreeTypeLibrary& operator=(FreeTypeLibrary&& o) noexcept {
+    std::swap(library_, o.library_);
+    return *this;
+  }
+  ~FreeTypeLibrary();
+  bool Init();
+  operator FT_Library() const { return library_; }  // NOLINT: passed to FreeType as it is
+
+ private:
+  FT_Library library_ = nullptr;
+};
+
+// Members go in the reverse order of their declaration (FreeDraw lets the whole record go):
+// the device is declared first so that it goes last, after everything made on it.
 struct DrawDevice {
-  platform::gpu::Device* device = nullptr;
-  platform::gpu::SwapChain* swapChain = nullptr;
-  platform::gpu::RenderTargetView* backView = nullptr;
-  platform::gpu::Texture* frameTex = nullptr;  // FrameTarget
-  platform::gpu::RenderTargetView* frameView = nullptr;
-  platform::gpu::ShaderResourceView* frameSrv = nullptr;
-  platform::gpu::DepthStencilView* depthView = nullptr;  // DepthBuffer
-  platform::gpu::Buffer* rectQuad = nullptr;
-  platform::gpu::Buffer* texQuad = nullptr;
-  platform::gpu::Buffer* screenQuad = nullptr;
+  platform::gpu::Ref<platform::gpu::Device> device;
+  platform::gpu::Ref<platform::gpu::SwapChain> swapChain;
+  platform::gpu::Ref<platform::gpu::RenderTargetView> backView;
+  platform::gpu::Ref<platform::gpu::Texture> frameTex;  // FrameTarget
+  platform::gpu::Ref<platform::gpu::RenderTargetView> frameView;
+  platform::gpu::Ref<platform::gpu::ShaderResourceView> frameSrv;
+  platform::gpu::Ref<platform::gpu::DepthStencilView> depthView;  // DepthBuffer
+  platform::gpu::Ref<platform::gpu::Buffer> rectQuad;
+  platform::gpu::Ref<platform::gpu::Buffer> texQuad;
+  platform::gpu::Ref<platform::gpu::Buffer> screenQuad;
   DrawEffect<1, 2> rect;    // RectEffect
   DrawEffect<2, 5> tex;     // TexEffect
   DrawEffect<1, 12> obj;    // ObjEffect
   DrawEffect<2, 2> screen;  // ScreenEffect
-  platform::gpu::DepthStencilState* depthStates[ZBufKind::Count] = {};
-  platform::gpu::BlendState* blendStates[BlendKind::Count] = {};
-  FT_Library freeType = nullptr;
+  platform::gpu::Ref<platform::gpu::DepthStencilState> depthStates[ZBufKind::Count];
+  platform::gpu::Ref<platform::gpu::BlendState> blendStates[BlendKind::Count];
+  FreeTypeLibrary freeType;
 
   int64_t screenW = 0, screenH = 0;
   double scaleX = 0.0, scaleY = 0.0;
@@ -63,7 +84,7 @@ struct DrawDevice {
 DrawDevice& Gfx();
 
 void InitDraw();  // raises 3005 or 3006
-void FreeDraw();  // releases whatever InitDraw made, in any state of completion
+void FreeDraw();  // lets go whatever InitDraw made, in any state of completion
 
 // The mode nearest 16:9, a tie going to the wider; among equals the first listed.
 // -1 when none can be chosen (no modes, or the chosen one is 0 wide).

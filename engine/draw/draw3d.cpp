@@ -14,6 +14,7 @@
 #include "draw/mesh.h"
 #include "draw/texture.h"
 #include "platform/fp.h"
+#include "platform/window.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -25,7 +26,6 @@ using platform::FpNoInvalidTrapScope;
 
 Draw3D scene;
 
-constexpr double kAspect = 0x1.c71c71c71c71cp+0;    // 16/9 as the nearest double
 constexpr double kQuarterPi = 0x1.921fb54442d18p-1;  // π/4 as the nearest double
 
 struct V3 {
@@ -265,7 +265,7 @@ void SetProj(double fovY, double nearZ, double farZ) {
   FpNoInvalidTrapScope noTrap;
   const double t = std::tan(fovY / 2.0);
   const double depth = farZ - nearZ;
-  const double rows[16] = {1.0 / (t * kAspect), 0.0, 0.0, 0.0,
+  const double rows[16] = {1.0 / (t * platform::kWide), 0.0, 0.0, 0.0,
                            0.0, 1.0 / t, 0.0, 0.0,
                            0.0, 0.0, -(farZ + nearZ) / depth, -2.0 * farZ * nearZ / depth,
                            0.0, 0.0, -1.0, 0.0};

@@ -39,16 +39,6 @@ uint8_t Coverage(const FT_Bitmap& b, unsigned row, unsigned col) {
   }
 }
 
-// A font being made: a failing load leaves nothing behind.
-struct MakingFont {
-  Font* font;
-  ~MakingFont() {
-    if (!font) return;
-    ReleaseFont(font);
-    FreeBlock(font);
-  }
-};
-
 int64_t PowerOfTwoAtLeast(int64_t v) {
   int64_t p = 1;
   while (p < v) p *= 2;
@@ -64,10 +54,7 @@ void ReleaseFont(void* self) {
     FT_Done_Face(font->face);
     font->face = nullptr;
   }
-  if (font->data) {
-    FreeBlock(font->data);
-    font->data = nullptr;
-  }
+  FreeHeldBlock(font->data);
 }
 
 }  // namespace quarlo
@@ -77,11 +64,8 @@ using namespace quarlo;
 extern "C" {
 
 Font* LoadFont(const TypeInfo* type, Str* name) {
-  MakingFont making{static_cast<Font*>(AllocTagged(sizeof(Font), u"Draw@LoadFont"))};
-  Font* font = making.font;
-  InitLibHeader(&font->header, type, &ReleaseFont);
-  font->data = nullptr;
-  font->face = nullptr;
+  MakingObject<Font> making(type, u"Draw@LoadFont", &ReleaseFont);
+  Font* font = making.get();
 
   const char16_t* text = StrUnits(name);
   font->data = ReadPackAll(name);
@@ -96,8 +80,7 @@ Font* LoadFont(const TypeInfo* type, Str* name) {
   }
   if (!font->face) ThrowErr(ErrCode::BadArg, text);
 
-  making.font = nullptr;
-  return font;
+  return making.Done();
 }
 
 Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text, int64_t spacing) {

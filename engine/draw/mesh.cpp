@@ -4,6 +4,7 @@
 #include "draw/mesh.h"
 
 #include <cstring>
+#include <utility>
 
 #include "draw/device.h"
 #include "platform/fp.h"
@@ -50,19 +51,6 @@ class MeshReader {
   uint64_t size_;
   uint64_t pos_ = 0;
   const char16_t* name_;
-};
-
-// The file's bytes and the half-made mesh; a failing load leaves neither behind.
-struct Loading {
-  Obj* obj;
-  Array* bytes = nullptr;
-  ~Loading() {
-    if (bytes) FreeBlock(bytes);
-    if (obj) {
-      ReleaseObj(obj);
-      FreeBlock(obj);
-    }
-  }
 };
 
 void SetIdentity(double (&m)[16]) {
@@ -169,14 +157,14 @@ bool MakeDeviceVertices(const uint8_t* file, int64_t count, bool skinned, int64_
 void ReleaseObj(void* self) {
   auto* obj = static_cast<Obj*>(self);
   if (obj->elements) {
-    for (int64_t e = 0; e < obj->elementNum; ++e) gpu::SafeRelease(obj->elements[e].buffer);
+    // The record's layout is fixed: it holds each buffer's reference as a raw pointer.
+    for (int64_t e = 0; e < obj->elementNum; ++e) {
+      gpu::Attach(std::exchange(obj->elements[e].buffer, nullptr)).reset();
+    }
   }
-  FreeBlock(obj->joints);
-  obj->joints = nullptr;
-  FreeBlock(obj->elements);
-  obj->elements = nullptr;
-  FreeBlock(obj->frames);
-  obj->frames = nullptr;
+  FreeHeldBlock(obj->joints);
+  FreeHeldBlock(obj->elements);
+  FreeHeldBlock(obj->frames);
 }
 
 }  // namespace quarlo
@@ -186,18 +174,13 @@ using namespace quarlo;
 extern "C" {
 
 Obj* LoadObj(const TypeInfo* type, Str* name) {
-  Loading load{static_cast<Obj*>(AllocTagged(sizeof(Obj), u"Draw@LoadObj"))};
-  Obj* obj = load.obj;
-  InitLibHeader(&obj->header, type, &ReleaseObj);
-  obj->kind = obj->jointNum = obj->elementNum = obj->frameNum = 0;
-  obj->joints = nullptr;
-  obj->elements = nullptr;
-  obj->frames = nullptr;
+  MakingObject<Obj> making(type, u"Draw@LoadObj", &ReleaseObj);
+  Obj* obj = making.get();
 
   const char16_t* text = StrUnits(name);
-  load.bytes = ReadPackAll(name);
-  if (!load.bytes) ThrowErr(ErrCode::NoFile, text);
-  MeshReader in(ArrayItems<uint8_t>(load.bytes), static_cast<uint64_t>(load.bytes->len), text);
+  const HeldBlock<Array> bytes(ReadPackAll(name));  // freed before a failed mesh is released
+  if (!bytes.block) ThrowErr(ErrCode::NoFile, text);
+  MeshReader in(ArrayItems<uint8_t>(bytes.block), static_cast<uint64_t>(bytes.block->len), text);
 
   obj->kind = in.Int();
   if (static_cast<uint64_t>(obj->kind) > ObjKind::Skinned) in.Refuse();
@@ -208,8 +191,7 @@ Obj* LoadObj(const TypeInfo* type, Str* name) {
   SetIdentity(obj->world);
   SetIdentity(obj->normal);
 
-  load.obj = nullptr;
-  return obj;
+  return making.Done();
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include "draw/texture.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "draw/device.h"
@@ -21,34 +22,14 @@ uint32_t U32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// The file's bytes, freed however the load ends.
-struct FileBytes {
-  Array* bytes = nullptr;
-  ~FileBytes() {
-    if (bytes) FreeBlock(bytes);
-  }
-};
-
 }  // namespace
 
 void ReleaseTex(void* self) {
   auto* tex = static_cast<Tex*>(self);
-  gpu::SafeRelease(tex->view);
-  gpu::SafeRelease(tex->texture);
-}
-
-MakingTex::MakingTex(const TypeInfo* type, const char16_t* tag)
-    : tex_(static_cast<Tex*>(AllocTagged(sizeof(Tex), tag))) {
-  InitLibHeader(&tex_->header, type, &ReleaseTex);
-  tex_->texW = tex_->texH = tex_->imgW = tex_->imgH = 0;
-  tex_->texture = nullptr;
-  tex_->view = nullptr;
-}
-
-MakingTex::~MakingTex() {
-  if (!tex_) return;
-  ReleaseTex(tex_);
-  FreeBlock(tex_);
+  // The record's layout is fixed, so it holds the creators' references as raw pointers;
+  // they are taken back here and dropped.
+  gpu::Attach(std::exchange(tex->view, nullptr)).reset();
+  gpu::Attach(std::exchange(tex->texture, nullptr)).reset();
 }
 
 }  // namespace quarlo
@@ -60,13 +41,12 @@ extern "C" {
 Tex* LoadTex(const TypeInfo* type, Str* name) {
   MakingTex making(type, u"Draw@LoadTex");
   Tex* tex = making.get();
-  FileBytes load;
 
   const char16_t* text = StrUnits(name);
-  load.bytes = ReadPackAll(name);
-  if (!load.bytes) ThrowErr(ErrCode::NoFile, text);
-  const auto size = static_cast<size_t>(load.bytes->len);
-  const uint8_t* file = ArrayItems<uint8_t>(load.bytes);
+  const HeldBlock<Array> bytes(ReadPackAll(name));  // the file's bytes, freed however the load ends
+  if (!bytes.block) ThrowErr(ErrCode::NoFile, text);
+  const auto size = static_cast<size_t>(bytes.block->len);
+  const uint8_t* file = ArrayItems<uint8_t>(bytes.block);
 
   if (size < kHeaderBytes || std::memcmp(file, "DDS ", 4) != 0 || U32(file + 4) != 124 ||
       U32(file + 76) != 32) {

@@ -6,6 +6,7 @@
 
 #include "platform/gpu.h"
 #include "quarlo/abi.h"
+#include "system/runtime.h"
 
 namespace quarlo {
 
@@ -24,24 +25,10 @@ static_assert(offsetof(Tex, texture) == 96 && offsetof(Tex, view) == 104 && size
 // The destructor slot: releases the view, then the texture; the block stays.
 void ReleaseTex(void* tex);
 
-// A Tex being made: a new block listed under the tag, with its header, sizes 0 and no
-// device objects. Unless Done is called, it is taken apart and freed, so a maker that
-// fails part-way leaves nothing behind.
-class MakingTex {
+// A Tex being made: sizes 0 and no device objects until its maker fills them.
+class MakingTex : public MakingObject<Tex> {
  public:
-  MakingTex(const TypeInfo* type, const char16_t* tag);
-  ~MakingTex();
-  MakingTex(const MakingTex&) = delete;
-  MakingTex& operator=(const MakingTex&) = delete;
-  Tex* get() const { return tex_; }
-  Tex* Done() {
-    Tex* t = tex_;
-    tex_ = nullptr;
-    return t;
-  }
-
- private:
-  Tex* tex_;
+  MakingTex(const TypeInfo* type, const char16_t* tag) : MakingObject(type, tag, &ReleaseTex) {}
 };
 
 }  // namespace quarlo

@@ -83,8 +83,7 @@ void InitPack() {
 void FreePack() {
   if (packFile >= 0) close(packFile);
   packFile = -1;
-  FreeBlock(packIndex);
-  packIndex = nullptr;
+  FreeHeldBlock(packIndex);
   packCount = 0;
 }
 

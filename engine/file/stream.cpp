@@ -47,10 +47,8 @@ void ReleaseStream(void* self) {
   auto* s = static_cast<Stream*>(self);
   if (s->file) std::fclose(s->file);
   s->file = nullptr;
-  FreeBlock(s->splitChars);
-  s->splitChars = nullptr;
-  FreeBlock(s->path);
-  s->path = nullptr;
+  FreeHeldBlock(s->splitChars);
+  FreeHeldBlock(s->path);
 }
 
 void WriteStreamBytes(Stream* s, const void* bytes, size_t n) {

@@ -15,9 +15,9 @@ namespace quarlo::platform::gpu {
 // a renderbuffer and, when it is sampled too, is resolved into its texture on demand.
 class GlTexture final : public Texture {
  public:
-  GlTexture(Device* device, const TextureDesc& desc);
+  GlTexture(Device::Impl* device, const TextureDesc& desc);
   ~GlTexture() override;
-  Device* device;
+  Ref<Device::Impl> device;
   GLuint texture = 0;       // single-sample storage, sampled (and drawn into when samples = 1)
   GLuint renderbuffer = 0;  // multisampled colour, or depth
   bool dirty = false;       // drawn into since the last resolve
@@ -35,9 +35,8 @@ class GlTexture final : public Texture {
 template <typename Base>
 class GlViewOf final : public Base {
  public:
-  explicit GlViewOf(GlTexture* t) : texture(t) { t->AddRef(); }
-  ~GlViewOf() override { texture->Release(); }
-  GlTexture* texture;
+  explicit GlViewOf(GlTexture* t) : texture(Ref<GlTexture>::Share(t)) {}
+  Ref<GlTexture> texture;
 };
 using GlRenderTargetView = GlViewOf<RenderTargetView>;
 using GlDepthStencilView = GlViewOf<DepthStencilView>;
@@ -49,9 +48,9 @@ inline GlTexture* TextureOf(ShaderResourceView* v) { return v ? static_cast<GlSh
 
 class GlBuffer final : public Buffer {
  public:
-  GlBuffer(Device* device, GLuint name);
+  GlBuffer(Device::Impl* device, GLuint name);
   ~GlBuffer() override;
-  Device* device;
+  Ref<Device::Impl> device;
   GLuint name;
 };
 
@@ -80,9 +79,15 @@ class GlBlendState final : public BlendState {
   BlendDesc desc;
 };
 
-struct Device::Impl {
-  Device* self = nullptr;
+// The device's defaults, as ClearState leaves them: depth test on (less, writing), no
+// blending, every channel written.
+inline constexpr DepthStencilDesc kDefaultDepth{true, true, Compare::Less};
+inline constexpr BlendDesc kDefaultBlend{};
+
+struct Device::Impl final : Object {
+  ~Impl() override;
   SDL_Window* window = nullptr;
+  WindowId windowId = 0;
   SDL_GLContext context = nullptr;
   bool s3tc = false;
   bool software = false;  // a software rasterizer, with its shortcuts in use
@@ -95,13 +100,10 @@ struct Device::Impl {
   GLuint white = 0;    // one white texel: what a texture variable without a view samples
   std::string lastError;
 
-  // What is bound, each with a reference.
-  RenderTargetView* target = nullptr;
-  DepthStencilView* depth = nullptr;
-  DepthStencilState* depthState = nullptr;
-  BlendState* blendState = nullptr;
-  Buffer* vertexBuffer = nullptr;
-  InputLayout* layout = nullptr;
+  // Of what the device binds (and holds): the target's texture and the states' settings.
+  GlTexture* target = nullptr;
+  DepthStencilDesc depthDesc = kDefaultDepth;
+  BlendDesc blendDesc = kDefaultBlend;
   uint32_t stride = 0, offset = 0;
   GLenum topology = GL_TRIANGLE_STRIP;
 
@@ -131,10 +133,7 @@ struct Device::Impl {
   static void AttachColor(GLenum target, GlTexture* t);
 };
 
-// Device::Impl of a device object.
-inline Device::Impl& ImplOf(Device* d) { return *d->impl(); }
-
 // The effect container: reads the bytes and builds the passes' programs.
-Effect* MakeEffect(Device* device, const void* bytes, size_t size, std::string& error);
+Effect* MakeEffect(Device::Impl* device, const void* bytes, size_t size, std::string& error);
 
 }  // namespace quarlo::platform::gpu

@@ -87,12 +87,11 @@ struct Var final : EffectVariable {
   std::string name;
   uint32_t count = 1;
   float values[64] = {};  // up to 16 vectors or one matrix
-  ShaderResourceView* view = nullptr;
+  Ref<ShaderResourceView> view;
   GLuint sampler = 0;
   int unit = -1;
   uint64_t serial = 1;
 
-  ~Var() override { SafeRelease(view); }
   void SetFloatVector(const float v[4]) override {
     if (kind != Vector && kind != Vectors) return;
     // The same value again needs no upload: every upload makes the device copy all of them.
@@ -114,9 +113,7 @@ struct Var final : EffectVariable {
   }
   void SetResource(ShaderResourceView* v) override {
     if (kind != Tex) return;
-    if (v) v->AddRef();
-    SafeRelease(view);
-    view = v;
+    view = Ref<ShaderResourceView>::Share(v);
   }
 };
 
@@ -155,9 +152,9 @@ struct Pass final : EffectPass {
 
 class GlEffect final : public Effect {
  public:
-  explicit GlEffect(Device* device) : device(device) { device->AddRef(); }
+  explicit GlEffect(Device::Impl* device) : device(Ref<Device::Impl>::Share(device)) {}
   ~GlEffect() override {
-    Device::Impl& d = ImplOf(device);
+    Device::Impl& d = *device;
     for (auto& technique : techniques) {
       for (auto& pass : technique) {
         if (pass->program == d.program) d.program = 0;
@@ -172,7 +169,6 @@ class GlEffect final : public Effect {
       glDeleteSamplers(1, &v->sampler);
     }
     vars.clear();
-    device->Release();
   }
   EffectPass* GetPass(uint32_t technique, uint32_t pass) override {
     if (technique >= techniques.size() || pass >= techniques[technique].size()) return &noPass;
@@ -182,14 +178,14 @@ class GlEffect final : public Effect {
     return index < vars.size() ? static_cast<EffectVariable*>(vars[index].get()) : &noVariable;
   }
 
-  Device* device;
+  Ref<Device::Impl> device;
   std::vector<std::unique_ptr<Var>> vars;
   std::vector<std::vector<std::unique_ptr<Pass>>> techniques;
 };
 
 void Pass::Apply() {
   FpDefaultScope fp;
-  Device::Impl& d = ImplOf(effect->device);
+  Device::Impl& d = *effect->device;
   d.UseProgram(program);
   for (size_t i = 0; i < effect->vars.size(); ++i) {
     Var& v = *effect->vars[i];
@@ -314,7 +310,7 @@ bool Parse(GlEffect& effect, Reader& in, std::string& error) {
       return false;
     }
     if (!Link(*pass, vs, fs, error)) return false;
-    Device::Impl& d = ImplOf(effect.device);
+    Device::Impl& d = *effect.device;
     const GLuint current = d.program;
     glUseProgram(pass->program);
     for (auto& v : effect.vars) {
@@ -405,15 +401,12 @@ bool Parse(GlEffect& effect, Reader& in, std::string& error) {
 
 }  // namespace
 
-Effect* MakeEffect(Device* device, const void* bytes, size_t size, std::string& error) {
+Effect* MakeEffect(Device::Impl* device, const void* bytes, size_t size, std::string& error) {
   if (!bytes) return nullptr;
-  auto* effect = new GlEffect(device);
+  auto effect = Attach(new GlEffect(device));
   Reader in(bytes, size);
-  if (!Parse(*effect, in, error)) {
-    effect->Release();
-    return nullptr;
-  }
-  return effect;
+  if (!Parse(*effect, in, error)) return nullptr;
+  return effect.Detach();
 }
 
 }  // namespace quarlo::platform::gpu

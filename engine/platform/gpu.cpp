@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/displays.h"
 #include "platform/fp.h"
 #include "platform/gl_device.h"
 
 namespace quarlo::platform::gpu {
 namespace {
 
-std::vector<DisplayMode> headlessModes = {{1600, 900, 60, 1, Format::Rgba8, 0, 0}};
 bool softwareShortcuts = true;
 
 // Mesa's software rasterizers name themselves in the renderer string.
@@ -29,11 +29,6 @@ bool SoftwareRenderer() {
 void AttachTexture(GLenum target, GLuint texture) {
   glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
   glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-}
-
-bool Headless() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 GLenum CompareOf(Compare c) {
@@ -77,12 +72,16 @@ void DrainErrors() {
   }
 }
 
-// The device's defaults, as ClearState leaves them: depth test on (less, writing), no
-// blending, every channel written.
-const DepthStencilDesc kDefaultDepth{true, true, Compare::Less};
-const BlendDesc kDefaultBlend{};
+// Objects are made and released on the program's thread only.
+uint64_t liveObjects = 0;
 
 }  // namespace
+
+Object::Object() { ++liveObjects; }
+
+Object::~Object() { --liveObjects; }
+
+uint64_t LiveObjects() { return liveObjects; }
 
 void Object::Release() {
   if (--refs_ > 0) return;
@@ -90,45 +89,24 @@ void Object::Release() {
   delete this;
 }
 
-void SetHeadlessModes(const std::vector<DisplayMode>& modes) { headlessModes = modes; }
-
 void UseSoftwareShortcuts(bool use) { softwareShortcuts = use; }
 
 bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes) {
-  FpDefaultScope fp;
-  SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
-  if (!w || !count) return false;
-  uint32_t n = 0;
-  auto put = [&](const DisplayMode& m) {
-    if (modes && n < *count) modes[n] = m;
-    ++n;
-  };
-  if (Headless()) {
-    for (const DisplayMode& m : headlessModes) put(m);
-  } else {
-    int display = SDL_GetWindowDisplayIndex(w);
-    if (display < 0) return false;
-    int total = SDL_GetNumDisplayModes(display);
-    if (total < 0) return false;
-    for (int i = 0; i < total; ++i) {
-      SDL_DisplayMode m{};
-      if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BITSPERPIXEL(m.format) < 24) continue;
-      put({static_cast<uint32_t>(std::max(m.w, 0)), static_cast<uint32_t>(std::max(m.h, 0)),
-           static_cast<uint32_t>(std::max(m.refresh_rate, 0)), 1, Format::Rgba8, 0, 0});
-    }
-  }
+  std::vector<DisplayMode> listed;
+  if (!count || !GetDisplays().Modes(window, listed)) return false;
+  const auto n = static_cast<uint32_t>(listed.size());
+  if (modes) std::copy_n(listed.begin(), std::min(n, *count), modes);
   *count = modes ? std::min(n, *count) : n;
   return true;
 }
 
 // ---- textures and the other objects -------------------------------------------------
 
-GlTexture::GlTexture(Device* d, const TextureDesc& desc) : Texture(desc), device(d) {
-  device->AddRef();
-}
+GlTexture::GlTexture(Device::Impl* d, const TextureDesc& desc)
+    : Texture(desc), device(Ref<Device::Impl>::Share(d)) {}
 
 GlTexture::~GlTexture() {
-  Device::Impl& dev = ImplOf(device);
+  Device::Impl& dev = *device;
   for (int u = 0; u < Device::Impl::kUnits; ++u) {
     if (texture && dev.unitTexture[u] == texture) dev.unitTexture[u] = 0;
     if (spare && dev.unitTexture[u] == spare) dev.unitTexture[u] = 0;
@@ -137,29 +115,29 @@ GlTexture::~GlTexture() {
   if (spare) glDeleteTextures(1, &spare);
   if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
   dev.textureBytes -= bytes;
-  device->Release();
 }
 
-GlBuffer::GlBuffer(Device* d, GLuint n) : device(d), name(n) { device->AddRef(); }
+GlBuffer::GlBuffer(Device::Impl* d, GLuint n) : device(Ref<Device::Impl>::Share(d)), name(n) {}
 
 GlBuffer::~GlBuffer() {
-  ImplOf(device).attribsValid = false;
+  device->attribsValid = false;
   glDeleteBuffers(1, &name);
-  device->Release();
 }
 
 // ---- the device --------------------------------------------------------------------
 
-Device::Device(Impl* impl) : impl_(impl) { impl_->self = this; }
+Device::Device(Ref<Impl> impl) : impl_(std::move(impl)) {}
 
-Device::~Device() {
-  if (impl_->vao) glDeleteVertexArrays(1, &impl_->vao);
-  GLuint fbos[] = {impl_->drawFbo, impl_->readFbo, impl_->auxFbo};
+// What is bound goes first; the context stays until the last object made on it goes.
+Device::~Device() { ClearState(); }
+
+Device::Impl::~Impl() {
+  if (vao) glDeleteVertexArrays(1, &vao);
+  GLuint fbos[] = {drawFbo, readFbo, auxFbo};
   glDeleteFramebuffers(3, fbos);
-  if (impl_->white) glDeleteTextures(1, &impl_->white);
-  SDL_GL_MakeCurrent(impl_->window, nullptr);
-  SDL_GL_DeleteContext(impl_->context);
-  delete impl_;
+  if (white) glDeleteTextures(1, &white);
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DeleteContext(context);
 }
 
 Device* Device::Create(WindowId window) {
@@ -172,8 +150,9 @@ Device* Device::Create(WindowId window) {
     SDL_GL_DeleteContext(context);
     return nullptr;
   }
-  auto* impl = new Impl;
+  auto impl = Attach(new Impl);
   impl->window = w;
+  impl->windowId = window;
   impl->context = context;
   impl->s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   impl->software = softwareShortcuts && SoftwareRenderer();
@@ -196,7 +175,7 @@ Device* Device::Create(WindowId window) {
   }
   // Present waits for the vertical blank where the display has one.
   SDL_GL_SetSwapInterval(1);
-  auto* device = new Device(impl);
+  auto* device = new Device(std::move(impl));
   device->ClearState();
   return device;
 }
@@ -245,10 +224,10 @@ Texture* Device::CreateTexture2D(const TextureDesc& desc, const void* initial, u
   const bool target = desc.bind & kBindRenderTarget, sampled = desc.bind & kBindShaderResource;
   const bool depth = desc.bind & kBindDepthStencil;
   DrainErrors();
-  auto* t = new GlTexture(this, desc);
+  auto made = Attach(new GlTexture(impl_, desc));
+  GlTexture* t = made;
   auto fail = [&]() -> Texture* {
     impl_->RestoreActiveTexture();
-    t->Release();
     return nullptr;
   };
   auto makeSampled = [&](GLenum internal) {
@@ -316,7 +295,7 @@ Texture* Device::CreateTexture2D(const TextureDesc& desc, const void* initial, u
     t->bytes = desc.format == Format::Bc3 ? uint64_t{w} * h : uint64_t{w} * h * 4;
     impl_->textureBytes += t->bytes;
   }
-  return t;
+  return made.Detach();
 }
 
 RenderTargetView* Device::CreateRenderTargetView(Texture* texture) {
@@ -346,12 +325,9 @@ Buffer* Device::CreateBuffer(size_t bytes, const void* initial) {
   glBindBuffer(GL_ARRAY_BUFFER, name);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), initial, GL_STATIC_DRAW);
   impl_->attribsValid = false;
-  auto* b = new GlBuffer(this, name);
-  if (glGetError() != GL_NO_ERROR) {
-    b->Release();
-    return nullptr;
-  }
-  return b;
+  auto b = Attach(new GlBuffer(impl_, name));
+  if (glGetError() != GL_NO_ERROR) return nullptr;
+  return b.Detach();
 }
 
 InputLayout* Device::CreateInputLayout(const InputElement* elements, size_t count,
@@ -396,17 +372,10 @@ BlendState* Device::CreateBlendState(const BlendDesc& desc) { return new GlBlend
 Effect* Device::CreateEffect(const void* bytes, size_t size) {
   FpDefaultScope fp;
   impl_->lastError.clear();
-  return MakeEffect(this, bytes, size, impl_->lastError);
+  return MakeEffect(impl_, bytes, size, impl_->lastError);
 }
 
 // ---- binding -----------------------------------------------------------------------
-
-template <typename T>
-static void Hold(T*& slot, T* object) {
-  if (object) object->AddRef();
-  if (slot) slot->Release();
-  slot = object;
-}
 
 void Device::Impl::AttachColor(GLenum target, GlTexture* t) {
   if (t && t->renderbuffer) {
@@ -420,8 +389,9 @@ void Device::Impl::AttachColor(GLenum target, GlTexture* t) {
 
 void Device::SetRenderTargets(RenderTargetView* target, DepthStencilView* depth) {
   FpDefaultScope fp;
-  Hold(impl_->target, target);
-  Hold(impl_->depth, depth);
+  target_ = Ref<RenderTargetView>::Share(target);
+  depth_ = Ref<DepthStencilView>::Share(depth);
+  impl_->target = TextureOf(target);
   GlTexture* color = TextureOf(target);
   GlTexture* z = TextureOf(depth);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->drawFbo);
@@ -435,20 +405,18 @@ void Device::SetRenderTargets(RenderTargetView* target, DepthStencilView* depth)
 }
 
 void Device::Impl::ApplyDepthMask() {
-  const DepthStencilDesc& d =
-      depthState ? static_cast<GlDepthStencilState*>(depthState)->desc : kDefaultDepth;
-  glDepthMask(d.depthEnable && d.depthWrite ? GL_TRUE : GL_FALSE);
+  glDepthMask(depthDesc.depthEnable && depthDesc.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
 void Device::Impl::ApplyColorMask() {
-  const BlendDesc& b = blendState ? static_cast<GlBlendState*>(blendState)->desc : kDefaultBlend;
-  glColorMask(b.writeMask & 1, b.writeMask & 2, b.writeMask & 4, b.writeMask & 8);
+  const uint8_t m = blendDesc.writeMask;
+  glColorMask(m & 1, m & 2, m & 4, m & 8);
 }
 
 void Device::SetDepthStencilState(DepthStencilState* state) {
   FpDefaultScope fp;
-  Hold(impl_->depthState, state);
-  const DepthStencilDesc& d =
+  depthState_ = Ref<DepthStencilState>::Share(state);
+  const DepthStencilDesc& d = impl_->depthDesc =
       state ? static_cast<GlDepthStencilState*>(state)->desc : kDefaultDepth;
   if (d.depthEnable) {
     glEnable(GL_DEPTH_TEST);
@@ -461,8 +429,8 @@ void Device::SetDepthStencilState(DepthStencilState* state) {
 
 void Device::SetBlendState(BlendState* state) {
   FpDefaultScope fp;
-  Hold(impl_->blendState, state);
-  const BlendDesc& b = state ? static_cast<GlBlendState*>(state)->desc : kDefaultBlend;
+  blendState_ = Ref<BlendState>::Share(state);
+  const BlendDesc& b = impl_->blendDesc = state ? static_cast<GlBlendState*>(state)->desc : kDefaultBlend;
   if (b.enable) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(FactorOf(b.srcColor), FactorOf(b.dstColor), FactorOf(b.srcAlpha),
@@ -485,10 +453,10 @@ void Device::SetViewport(const Viewport& v) {
 }
 
 void Device::SetVertexBuffer(Buffer* buffer, uint32_t stride, uint32_t offset) {
-  if (buffer != impl_->vertexBuffer || stride != impl_->stride || offset != impl_->offset) {
+  if (buffer != vertexBuffer_ || stride != impl_->stride || offset != impl_->offset) {
     impl_->attribsValid = false;
   }
-  if (buffer != impl_->vertexBuffer) Hold(impl_->vertexBuffer, buffer);
+  if (buffer != vertexBuffer_) vertexBuffer_ = Ref<Buffer>::Share(buffer);
   impl_->stride = stride;
   impl_->offset = offset;
 }
@@ -498,9 +466,9 @@ void Device::SetTopology(Topology topology) {
 }
 
 void Device::SetInputLayout(InputLayout* layout) {
-  if (layout == impl_->layout) return;
+  if (layout == layout_) return;
   impl_->attribsValid = false;
-  Hold(impl_->layout, layout);
+  layout_ = Ref<InputLayout>::Share(layout);
 }
 
 void Device::Draw(uint32_t vertexCount, uint32_t first) {
@@ -508,9 +476,9 @@ void Device::Draw(uint32_t vertexCount, uint32_t first) {
   Impl& d = *impl_;
   if (!d.attribsValid) {
     uint32_t enabled = 0;
-    if (d.vertexBuffer && d.layout) {
-      glBindBuffer(GL_ARRAY_BUFFER, static_cast<GlBuffer*>(d.vertexBuffer)->name);
-      auto* layout = static_cast<GlInputLayout*>(d.layout);
+    if (vertexBuffer_ && layout_) {
+      glBindBuffer(GL_ARRAY_BUFFER, static_cast<GlBuffer*>(vertexBuffer_.get())->name);
+      auto* layout = static_cast<GlInputLayout*>(layout_.get());
       for (int i = 0; i < layout->count; ++i) {
         const GlInputLayout::Attr& a = layout->attrs[i];
         glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE,
@@ -527,8 +495,8 @@ void Device::Draw(uint32_t vertexCount, uint32_t first) {
     d.enabledAttribs = enabled;
     d.attribsValid = true;
   }
-  if (!d.vertexBuffer || !d.layout) return;
-  GlTexture* t = TextureOf(d.target);
+  if (!vertexBuffer_ || !layout_) return;
+  GlTexture* t = d.target;
   if (t) d.BeforeWrite(t, true);
   glDrawArrays(d.topology, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
   if (t) t->dirty = true;
@@ -569,8 +537,8 @@ void Device::ClearState() {
   SetRenderTargets(nullptr, nullptr);
   SetDepthStencilState(nullptr);
   SetBlendState(nullptr);
-  Hold<Buffer>(impl_->vertexBuffer, nullptr);
-  Hold<InputLayout>(impl_->layout, nullptr);
+  vertexBuffer_.reset();
+  layout_.reset();
   impl_->stride = impl_->offset = 0;
   impl_->attribsValid = false;
   impl_->topology = GL_TRIANGLE_STRIP;
@@ -647,7 +615,7 @@ void Device::Impl::BeforeWrite(GlTexture* t, bool keep) {
   }
   if (keep) CopyColor(t, t->texture, t->spare);
   std::swap(t->texture, t->spare);
-  if (TextureOf(target) == t) {
+  if (target == t) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     AttachColor(GL_DRAW_FRAMEBUFFER, t);
   }
@@ -659,39 +627,20 @@ namespace {
 
 class GlSwapChain final : public SwapChain {
  public:
-  GlSwapChain(Device* device, GlTexture* back, GlTexture* shown)
-      : device_(device), back_(back), shown_(shown), headless_(Headless()) {
-    device_->AddRef();
+  GlSwapChain(Device::Impl* device, Ref<GlTexture> back, Ref<GlTexture> shown)
+      : device_(Ref<Device::Impl>::Share(device)), back_(std::move(back)), shown_(std::move(shown)),
+        headless_(!GetDisplays().Seen(device->windowId)) {
     Keep(shown_, shown_->texture);
   }
-  ~GlSwapChain() override {
-    FreeProgram();
-    picture_->Release();
-    back_->Release();
-    shown_->Release();
-    device_->Release();
-  }
+  ~GlSwapChain() override { FreeProgram(); }
 
-  Texture* GetBuffer() override {
-    back_->AddRef();
-    return back_;
-  }
+  Texture* GetBuffer() override { return Ref<GlTexture>(back_).Detach(); }
 
   void Present(uint32_t syncInterval) override {
     FpDefaultScope fp;
-    Device::Impl& d = ImplOf(device_);
     // Resolve the back buffer into the frame kept for read-back, then show that frame.
     back_->dirty = true;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
-    Device::Impl::AttachColor(GL_READ_FRAMEBUFFER, back_);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.auxFbo);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    Device::Impl::AttachColor(GL_DRAW_FRAMEBUFFER, shown_);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const auto w = static_cast<GLint>(back_->Width()), h = static_cast<GLint>(back_->Height());
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    device_->CopyColor(back_, back_->texture, shown_->texture);
     Show(shown_, syncInterval);
     Keep(shown_, shown_->texture);
   }
@@ -700,8 +649,7 @@ class GlSwapChain final : public SwapChain {
     FpDefaultScope fp;
     auto* t = static_cast<GlTexture*>(target);
     if (!t || !t->texture || t->Width() != back_->Width() || t->Height() != back_->Height()) return;
-    Device::Impl& d = ImplOf(device_);
-    d.Resolve(t);
+    device_->Resolve(t);
     Show(t, syncInterval);
     // A one-sample target is its own picture until it is written again; a multisampled
     // one keeps it in its resolved storage until the next resolve, which only a present
@@ -717,7 +665,7 @@ class GlSwapChain final : public SwapChain {
 
   bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) override {
     FpDefaultScope fp;
-    Device::Impl& d = ImplOf(device_);
+    Device::Impl& d = *device_;
     const uint32_t w = shown_->Width(), h = shown_->Height();
     rgba.assign(size_t{w} * h * 4, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.readFbo);
@@ -734,7 +682,7 @@ class GlSwapChain final : public SwapChain {
   // Shows a texture's sampled storage scaled to the window, turned over: the window's
   // first row is at its bottom.
   void Show(GlTexture* t, uint32_t syncInterval) {
-    Device::Impl& d = ImplOf(device_);
+    Device::Impl& d = *device_;
     // A picture still waiting goes first, so none is drawn over before it is shown.
     Swap();
     if (syncInterval != interval_) {
@@ -774,13 +722,13 @@ class GlSwapChain final : public SwapChain {
   void Swap() {
     if (!pending_) return;
     pending_ = false;
-    SDL_GL_SwapWindow(ImplOf(device_).window);
+    SDL_GL_SwapWindow(device_->window);
   }
 
   // A software rasterizer blits through a general shader that costs several times a quad
   // of its own: the picture is drawn as one, sampled as the blit would, turned over.
   void DrawScaled(GlTexture* t, int ww, int wh, bool same) {
-    Device::Impl& d = ImplOf(device_);
+    Device::Impl& d = *device_;
     if (!program_ && !MakeProgram()) return;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -845,7 +793,7 @@ class GlSwapChain final : public SwapChain {
 
   void FreeProgram() {
     if (!program_) return;
-    Device::Impl& d = ImplOf(device_);
+    Device::Impl& d = *device_;
     if (d.program == program_) d.UseProgram(0);
     for (int u = 0; u < Device::Impl::kUnits; ++u) {
       if (d.unitSampler[u] == linear_ || d.unitSampler[u] == nearest_) d.BindTexture(u, d.unitTexture[u], 0);
@@ -858,16 +806,14 @@ class GlSwapChain final : public SwapChain {
 
   // The storage that holds the presented picture, and the texture that owns it.
   void Keep(GlTexture* t, GLuint name) {
-    t->AddRef();
-    if (picture_) picture_->Release();
-    picture_ = t;
+    picture_ = Ref<GlTexture>::Share(t);
     pictureName_ = name;
   }
 
-  Device* device_;
-  GlTexture* back_;
-  GlTexture* shown_;
-  GlTexture* picture_ = nullptr;
+  Ref<Device::Impl> device_;  // declared first, so it goes after the textures
+  Ref<GlTexture> back_;
+  Ref<GlTexture> shown_;
+  Ref<GlTexture> picture_;
   GLuint pictureName_ = 0;
   uint32_t interval_ = 1;
   bool headless_;
@@ -883,15 +829,12 @@ SwapChain* Device::CreateSwapChain(const DisplayMode& mode, uint32_t samples, ui
   (void)samples;
   (void)quality;
   TextureDesc desc{mode.width, mode.height, Format::Rgba8, 1, 0, kBindRenderTarget};
-  auto* back = static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0));
+  auto back = Attach(static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0)));
   if (!back) return nullptr;
   desc.bind = kBindRenderTarget | kBindShaderResource;
-  auto* shown = static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0));
-  if (!shown) {
-    back->Release();
-    return nullptr;
-  }
-  return new GlSwapChain(this, back, shown);
+  auto shown = Attach(static_cast<GlTexture*>(CreateTexture2D(desc, nullptr, 0)));
+  if (!shown) return nullptr;
+  return new GlSwapChain(impl_, std::move(back), std::move(shown));
 }
 
 }  // namespace quarlo::platform::gpu

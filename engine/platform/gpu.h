@@ -11,13 +11,17 @@
 // - clears ignore the viewport and the write masks of the states in force.
 //
 // Every object is reference counted: a creator returns it with one reference, Release
-// drops one, and the last one frees the OpenGL objects. An object keeps the device alive,
-// and a view keeps its texture alive; an effect keeps the texture views it was given.
+// drops one, and the last one frees the OpenGL objects. Holders own their references
+// through Ref. An object keeps the device's context alive (not the device, which holds
+// what is bound: no cycle), a view keeps its texture alive, and an effect keeps the
+// texture views it was given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/window.h"
@@ -34,18 +38,66 @@ class Object {
   void Release();
 
  protected:
-  Object() = default;
-  virtual ~Object() = default;
+  Object();
+  virtual ~Object();
 
  private:
   int64_t refs_ = 1;
 };
 
-// Releases and forgets a held object, if any.
+// How many device objects are alive in the process (devices and their contexts among
+// them): none once everything made has been released, so a leak or a double release shows.
+uint64_t LiveObjects();
+
+// One reference to a device object, owned: a copy adds a reference, destruction and reset
+// drop it. A creator's new object is taken over by Attach; Detach hands the reference on
+// as a raw pointer, to a holder that gives it back through Attach later. Converts to the
+// raw pointer for the calls that take one, which add references of their own.
 template <typename T>
-void SafeRelease(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}  // NOLINT: null is no reference
+  Ref(const Ref& o) : p_(o.p_) {
+    if (p_) p_->AddRef();
+  }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(Ref<U>&& o) noexcept : p_(o.Detach()) {}  // NOLINT: a derived object as its base
+  ~Ref() { reset(); }
+  Ref& operator=(Ref o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+
+  static Ref Attach(T* object) {
+    Ref r;
+    r.p_ = object;
+    return r;
+  }
+  // Another holder's object, with a reference of its own.
+  static Ref Share(T* object) {
+    if (object) object->AddRef();
+    return Attach(object);
+  }
+  T* Detach() { return std::exchange(p_, nullptr); }
+  void reset() {
+    if (T* p = std::exchange(p_, nullptr)) p->Release();
+  }
+
+  T* get() const { return p_; }
+  operator T*() const { return p_; }  // NOLINT: passed where a raw pointer is taken
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// Takes over a new object's reference: Ref<T>::Attach with T deduced.
+template <typename T>
+Ref<T> Attach(T* object) {
+  return Ref<T>::Attach(object);
 }
 
 enum class Format : uint32_t {
@@ -69,13 +121,10 @@ struct DisplayMode {
 };
 static_assert(sizeof(DisplayMode) == 28);
 
-// The display modes of the display that shows the window, in format Rgba8: the count
-// when modes is null, else up to *count modes, *count set to how many were written.
-// False when the display cannot be asked.
+// The display modes of the display that shows the window (see displays.h), in format
+// Rgba8: the count when modes is null, else up to *count modes, *count set to how many were
+// written. False when the display cannot be asked.
 bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes);
-// Displays without modes of their own (the offscreen video driver reports a single mode
-// of 0 by 0) list these instead: 1600 by 900 unless a test sets others.
-void SetHeadlessModes(const std::vector<DisplayMode>& modes);
 
 // On a software rasterizer every sample and every texel decoded costs processor time, so a
 // device made there reports no multisampling and prefers plain textures (IsSoftware). Tests
@@ -238,13 +287,22 @@ class Device : public Object {
   // The last message of a failed creation (a shader's compile log), for developers.
   const std::string& LastError() const;
 
+  // The context and what OpenGL was last given: every object made on the device holds it,
+  // and it goes with the last of them, so the context is alive while any is deleted.
   struct Impl;
-  Impl* impl() { return impl_; }
 
  private:
-  explicit Device(Impl* impl);
+  explicit Device(Ref<Impl> impl);
   ~Device() override;
-  Impl* impl_;
+  // What is bound holds references to the context: declared after it, released before it.
+  Ref<Impl> impl_;
+  // What is bound, each with a reference.
+  Ref<RenderTargetView> target_;
+  Ref<DepthStencilView> depth_;
+  Ref<DepthStencilState> depthState_;
+  Ref<BlendState> blendState_;
+  Ref<Buffer> vertexBuffer_;
+  Ref<InputLayout> layout_;
 };
 
 class Texture : public Object {

@@ -67,7 +67,7 @@ int64_t DefaultClientWidth() {
   }
   int64_t w = int64_t{area.w} * 3 / 4;
   int64_t hCap = int64_t{area.h} * 3 / 4;
-  if (w * 9 / 16 > hCap) w = hCap * 16 / 9;
+  if (w * kWideH / kWideW > hCap) w = hCap * kWideW / kWideH;
   return std::max<int64_t>(w, 160);
 }
 

@@ -14,6 +14,12 @@ namespace quarlo::platform {
 
 using WindowId = uint32_t;  // 0: no window
 
+// The picture is 16:9: the window's client area, the display mode chosen and the camera.
+inline constexpr int64_t kWideW = 16, kWideH = 9;
+// 16/9 as the nearest double, written out so no rounding mode can change it.
+inline constexpr double kWide = 0x1.c71c71c71c71cp+0;
+static_assert(kWide == static_cast<double>(kWideW) / static_cast<double>(kWideH));
+
 struct Rect {
   int64_t left, top, right, bottom;
   bool operator==(const Rect&) const = default;

@@ -119,11 +119,6 @@ void StartAllocList() {
   if (!allocList) allocList = new AllocList;
 }
 
-bool AllocListActive() {
-  std::lock_guard<std::mutex> hold(allocListLock);
-  return allocList != nullptr;
-}
-
 void CheckLeaks() {
   // The list is taken whole; blocks made or freed from now on are no longer listed.
   AllocList* list = nullptr;

@@ -7,7 +7,5 @@ namespace quarlo {
 void StartAllocList();
 // Writes every listed block but those tagged "skip" to the log, then discards the list.
 void CheckLeaks();
-// Whether a list exists (debug mode, between Init and the leak report).
-bool AllocListActive();
 
 }  // namespace quarlo

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/window.h"
 #include "quarlo/abi.h"
@@ -31,6 +34,53 @@ void ReleaseHeld(T*& holder) {
 // The allocator behind AllocMem: listed with its tag in debug mode. Never returns null.
 void* AllocTagged(uint64_t size, const char16_t* tag);
 void FreeBlock(void* block);
+
+// Frees a held block, if any, and forgets it.
+template <typename T>
+void FreeHeldBlock(T*& block) {
+  FreeBlock(std::exchange(block, nullptr));
+}
+
+// A block freed however the holder's scope ends (an error passing through among them).
+template <typename T>
+struct HeldBlock {
+  T* block = nullptr;
+  HeldBlock() = default;
+  explicit HeldBlock(T* b) : block(b) {}
+  HeldBlock(const HeldBlock&) = delete;
+  HeldBlock& operator=(const HeldBlock&) = delete;
+  ~HeldBlock() {
+    if (block) FreeBlock(block);
+  }
+};
+
+// A library object being made: a new block listed under the tag, its header filled with
+// the release function and every other byte 0 (no device objects, no blocks). Unless Done
+// is called, it is released and freed, so a maker that fails part-way leaves nothing behind.
+template <typename T>
+class MakingObject {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  MakingObject(const TypeInfo* type, const char16_t* tag, void (*release)(void*))
+      : object_(static_cast<T*>(AllocTagged(sizeof(T), tag))), release_(release) {
+    std::memset(static_cast<void*>(object_), 0, sizeof(T));
+    InitLibHeader(&object_->header, type, release);
+  }
+  ~MakingObject() {
+    if (!object_) return;
+    release_(object_);
+    FreeBlock(object_);
+  }
+  MakingObject(const MakingObject&) = delete;
+  MakingObject& operator=(const MakingObject&) = delete;
+  T* get() const { return object_; }
+  T* Done() { return std::exchange(object_, nullptr); }
+
+ private:
+  T* object_;
+  void (*release_)(void*);
+};
 
 // New strings and arrays, count 0, allocated with the tag.
 Str* NewStr(std::u16string_view units, const char16_t* tag);

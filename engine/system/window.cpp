@@ -19,9 +19,6 @@ std::deque<Message> queue;
 
 constexpr int64_t kDbgWndW = 384, kDbgWndH = 512;
 
-// 16/9 as the nearest double, written out so no rounding mode can change it.
-constexpr double kWide = 0x1.c71c71c71c71cp+0;
-
 void SendToMain(MsgKind kind) {
   Message m;
   m.kind = kind;
@@ -52,7 +49,7 @@ void ApplySizingRule(SizingEdge edge, Rect& r, const platform::FrameMetrics& m) 
     r.top = static_cast<int64_t>(static_cast<double>(r.bottom) - wc * 900.0 / 1600.0 - c - f2);
   };
   // A client of 0 by 0 has no shape; it counts as not narrow, without computing 0/0.
-  const bool narrow = !(wc == 0.0 && hc == 0.0) && std::isgreater(kWide, wc / hc);
+  const bool narrow = !(wc == 0.0 && hc == 0.0) && std::isgreater(platform::kWide, wc / hc);
   switch (edge) {
     case SizingEdge::Left:
     case SizingEdge::Right: fromWidthBottom(); break;

@@ -5,6 +5,7 @@
 
 #include "draw_fixture.h"
 #include "misc/fp_mode.h"
+#include "support/fake_displays.h"
 
 namespace quarlo::test {
 namespace {
@@ -279,9 +280,10 @@ TEST_F(Draw2D, AnyTwoDDrawTurnsDepthOffAgain) {
 }
 
 TEST(Draw2DMode, AViewportScalesToTheModesPixels) {
-  platform::gpu::SetHeadlessModes({{1920, 1080, 60, 1, platform::gpu::Format::Rgba8, 0, 0}});
+  std::optional<ScopedFakeDisplays> modes;
+  modes.emplace(std::vector<platform::gpu::DisplayMode>{{1920, 1080, 60, 1, platform::gpu::Format::Rgba8, 0, 0}});
   Runtime rt;
-  platform::gpu::SetHeadlessModes({{1600, 900, 60, 1, platform::gpu::Format::Rgba8, 0, 0}});
+  modes.reset();
   EXPECT_EQ(Gfx().screenW, 1920);
   EXPECT_EQ(Gfx().screenH, 1080);
   DrawRect(0, 0, 400, 225, 1, 1, 1, 1);     // pixels 0 to 480 by 0 to 270

@@ -432,11 +432,12 @@ TEST(FontLeaks, UnreleasedFontsAndStripsAreListedWithTheirTags) {
   Font* font = LoadFont(nullptr, name);
   Tex* strip = MakeFontTex(font, nullptr, 20, text, 0);
   ReleaseFont(font);  // the face goes with FreeType; the block stays to be reported
+  rt.leaks = true;
   rt.Free();
   const std::string log = ReadFile(rt / "Dbg.txt");
   EXPECT_NE(log.find("Draw@LoadFont]"), std::string::npos) << log;
   EXPECT_NE(log.find("Draw@MakeTex]"), std::string::npos) << log;
-  FreeMem(strip);  // its device objects went with the device
+  FreeMem(strip);  // its device objects stay, as a leaked texture's do
   FreeMem(font);
 }
 

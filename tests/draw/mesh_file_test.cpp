@@ -174,9 +174,10 @@ TEST(LoadObj, AMeshWithoutElementsLoadsButHasNothingToDraw) {
 TEST(LoadObj, AnUnreleasedMeshIsReportedAsALeak) {
   Runtime rt;
   Obj* kept = LoadTestObj(rt, "kept.lmobj", StaticMesh({Triangle()})).release();
+  rt.leaks = true;
   rt.Free();
   EXPECT_NE(ReadFile(rt / "Dbg.txt").find("Draw@LoadObj]"), std::string::npos);
-  FreeMem(kept->elements);  // its vertex buffers went with the device
+  FreeMem(kept->elements);  // its vertex buffers stay, as a leaked mesh's do
   FreeMem(kept);
 }
 

@@ -6,6 +6,7 @@
 
 #include "draw_fixture.h"
 #include "misc/fp_mode.h"
+#include "support/fake_displays.h"
 
 namespace quarlo::test {
 namespace {
@@ -17,11 +18,7 @@ DisplayMode Mode(uint32_t w, uint32_t h, uint32_t refresh = 60) {
   return {w, h, refresh, 1, Format::Rgba8, 0, 0};
 }
 
-// Restores the headless display's single 1600 by 900 mode after a test changed it.
-struct HeadlessModes {
-  explicit HeadlessModes(const std::vector<DisplayMode>& modes) { platform::gpu::SetHeadlessModes(modes); }
-  ~HeadlessModes() { platform::gpu::SetHeadlessModes({Mode(1600, 900)}); }
-};
+using HeadlessModes = ScopedFakeDisplays;
 
 TEST(DisplayMode, TheModeNearest16To9WinsAndATieGoesToTheWider) {
   struct Case {

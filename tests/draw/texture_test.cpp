@@ -86,10 +86,11 @@ TEST(LoadTex, AFailedLoadLeavesNothingAllocated) {
 TEST(LoadTex, AnUnreleasedTextureIsReportedAsALeak) {
   Runtime rt;
   Tex* kept = LoadTestTex(rt, "kept.lmtex", SolidDds(16, 16)).release();
+  rt.leaks = true;
   rt.Free();
   const std::string log = ReadFile(rt / "Dbg.txt");
   EXPECT_NE(log.find("Draw@LoadTex]"), std::string::npos) << log;
-  FreeMem(kept);  // its device objects went with the device
+  FreeMem(kept);  // its device objects stay, as a leaked texture's do
 }
 
 TEST(LoadTex, SizesComeFromTheRightHeaderFields) {

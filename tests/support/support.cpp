@@ -135,6 +135,7 @@ Runtime::Runtime(const Options& options) : options_(options) {
 
 Runtime::~Runtime() {
   if (!freed_) Catch([&] { ::Free(); });
+  if (!leaks) ExpectNoDeviceObjects();
   platform::SetProgramDir("");
   platform::SetViewerHook(nullptr);
   // Init made the program's folder the current one; leave it before it is removed.
@@ -173,8 +174,13 @@ void Runtime::Free() {
   ::Free();
 }
 
+void ExpectNoDeviceObjects() {
+  EXPECT_EQ(platform::gpu::LiveObjects(), 0u) << "device objects left alive or released twice";
+}
+
 void ExpectNoLeaksAtFree(Runtime& rt) {
   rt.Free();
+  ExpectNoDeviceObjects();
   const std::string log = ReadFile(rt / "Dbg.txt");
   EXPECT_NE(log.find("メモリリークをチェック中"), std::string::npos) << log;
   EXPECT_EQ(log.find("メモリリークを検出"), std::string::npos) << log;

@@ -149,6 +149,9 @@ class Runtime {
   const std::string& dir() const { return dir_.path(); }
   std::string operator/(const std::string& name) const { return dir_ / name; }
   int64_t errCell = 1;  // nonzero, so errors write their codes into it
+  // Set by a test that leaves objects unreleased on purpose: their device objects stay.
+  // Otherwise none may be alive once the runtime is gone.
+  bool leaks = false;
   static std::vector<std::string>& ViewerRequests();
 
  private:
@@ -159,5 +162,10 @@ class Runtime {
 
 // Ends a debug-mode runtime and checks that its leak report ran and listed nothing.
 void ExpectNoLeaksAtFree(Runtime& rt);
+
+// That no device object is alive: after a runtime's end (Runtime checks it as it goes),
+// a leak leaves some behind. A release too many shows as a count that wrapped
+// around below zero, where the sanitizers have not caught it already.
+void ExpectNoDeviceObjects();
 
 }  // namespace quarlo::test

@@ -9,7 +9,6 @@
 
 #include "quarlo/exports_decl.h"
 #include "support/support.h"
-#include "system/memory.h"
 
 namespace quarlo::test {
 namespace {
@@ -105,20 +104,30 @@ TEST(Memory, LongTagsAreCutTo63Units) {
   FreeMem(p);
 }
 
+// A list that outlived its runtime would be the next debug runtime's, and its blocks would
+// show in that runtime's report.
 TEST(Memory, NoListInReleaseModeOrAfterTheReport) {
+  void* inRelease = nullptr;
   {
     Runtime::Options o;
     o.release = true;
     Runtime rt(o);
-    EXPECT_FALSE(AllocListActive());
-    FreeMem(AllocMem(16, u"x"));
+    inRelease = AllocMem(16, u"in release");
+  }
+  void* late = nullptr;
+  {
+    Runtime rt;
+    void* listed = AllocMem(16, u"listed");
+    rt.Free();
+    EXPECT_EQ(LeakLines(ReadFile(rt / "Dbg.txt")), kLeak + Addr(listed) + ", listed]\r\n");
+    FreeMem(listed);
+    late = AllocMem(16, u"late");  // plain allocation from here on
   }
   Runtime rt;
-  EXPECT_TRUE(AllocListActive());
   rt.Free();
-  EXPECT_FALSE(AllocListActive());
-  void* p = AllocMem(16, u"late");  // plain allocation from here on
-  FreeMem(p);
+  EXPECT_EQ(LeakLines(ReadFile(rt / "Dbg.txt")), "");
+  FreeMem(late);
+  FreeMem(inRelease);
 }
 
 TEST(Memory, ZeroBytesIsAValidBlockOfItsOwn) {

@@ -14,6 +14,7 @@
 #include "platform/gpu.h"
 #include "misc/random.h"
 #include "platform/clock.h"
+#include "platform/displays.h"
 #include "platform/input_devices.h"
 #include "platform/paths.h"
 #include "quarlo/exports_decl.h"
@@ -63,6 +64,22 @@ class ReplayClock final : public quarlo::platform::Clock {
 
  private:
   int64_t now_ = 1000000;
+};
+
+// The system's displays, but for the one mode the replay draws at.
+class ReplayDisplays final : public quarlo::platform::Displays {
+ public:
+  ReplayDisplays(quarlo::platform::Displays& system, const quarlo::platform::gpu::DisplayMode& mode)
+      : system_(system), mode_(mode) {}
+  bool Modes(quarlo::platform::WindowId window, std::vector<quarlo::platform::gpu::DisplayMode>& modes) override {
+    modes = {mode_};
+    return window != 0;
+  }
+  bool Seen(quarlo::platform::WindowId window) override { return system_.Seen(window); }
+
+ private:
+  quarlo::platform::Displays& system_;
+  quarlo::platform::gpu::DisplayMode mode_;
 };
 
 // A keyboard that holds what the script says, in a window that always has the focus.
@@ -217,15 +234,15 @@ int64_t Run(const Script& script, const Options& options) {
   SetSceneWatch(&watch);
   using quarlo::platform::gpu::DisplayMode;
   using quarlo::platform::gpu::Format;
-  quarlo::platform::gpu::SetHeadlessModes(
-      {DisplayMode{options.modeWidth, options.modeHeight, 60, 1, Format::Rgba8, 0, 0}});
+  ReplayDisplays displays(quarlo::platform::GetDisplays(),
+                          DisplayMode{options.modeWidth, options.modeHeight, 60, 1, Format::Rgba8, 0, 0});
+  quarlo::platform::SetDisplays(&displays);
   BindLinked();
   if (options.played) *options.played = Script{script.seed, {}};
 
   auto restore = [&] {
     SetSceneWatch(nullptr);
-    quarlo::platform::gpu::SetHeadlessModes(
-        {DisplayMode{1600, 900, 60, 1, Format::Rgba8, 0, 0}});
+    quarlo::platform::SetDisplays(nullptr);
     quarlo::platform::SetClock(nullptr);
     quarlo::platform::SetInputDevices(nullptr);
     quarlo::platform::SetProgramDir("");
