@@ -638,8 +638,8 @@ class GlSwapChain final : public SwapChain {
 
   void Present(uint32_t syncInterval) override {
     FpDefaultScope fp;
-    // Resolve the back buffer into the frame kept for read-back, then show that frame.
-    back_->dirty = true;
+    // Copy the back buffer (always one sample) into the frame kept for read-back, then show
+    // that frame.
     device_->CopyColor(back_, back_->texture, shown_->texture);
     Show(shown_, syncInterval);
     Keep(shown_, shown_->texture);
