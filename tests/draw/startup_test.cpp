@@ -151,7 +151,7 @@ TEST(InitDraw, ABrokenEffectFailsTheStart) {
       {"cut short", 0, rect.substr(0, rect.size() - 5)},
       {"no end", 0, rect.substr(0, rect.size() - 4)},
       {"bytes after the end", 0, rect + "x"},
-      {"a source that does not compile", 0, edit("fragColour = colour;", "fragColour = colour")},
+      {"a source that does not compile", 0, edit("fragColour = fill;", "fragColour = fill")},
       {"a layout that does not match", 0, edit("input POSITION 0 4", "input COLOR 0 4")},
       {"a pass too few", 1, [] {
          std::string tex = BuiltInEffects()[1].bytes;

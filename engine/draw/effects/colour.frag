@@ -1,5 +1,5 @@
 #version 330 core
-uniform vec4 colour;
+flat in vec4 fill;
 out vec4 fragColour;
 
-void main() { fragColour = colour; }
+void main() { fragColour = fill; }

@@ -2,9 +2,12 @@
 // placement = (w/800, x/800 - 1, h/450, y/450 - 1): corner (u, v) of the unit quad lands
 // on the logical point (x + u w, y + v h), the screen's y running downward.
 uniform vec4 placement;
+uniform vec4 colour;
 in vec4 position;
+flat out vec4 fill;  // the colour, handed on whole (see tex.frag)
 
 void main() {
+  fill = colour;
   gl_Position = vec4(position.x * placement.x + placement.y,
                      -(position.y * placement.z + placement.w), 0.0, 1.0);
 }

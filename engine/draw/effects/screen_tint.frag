@@ -1,11 +1,11 @@
 #version 330 core
 // The frame mixed toward the filter colour by the filter's alpha.
 uniform sampler2D frame;
-uniform vec4 filterColour;
+flat in vec4 towards;
 in vec2 uv;
 out vec4 fragColour;
 
 void main() {
   vec3 shown = texture(frame, uv).rgb;
-  fragColour = vec4(mix(shown, filterColour.rgb, filterColour.a), 1.0);
+  fragColour = vec4(mix(shown, towards.rgb, towards.a), 1.0);
 }

@@ -5,10 +5,12 @@
 // screen and the sprite keeps its proportions.
 uniform vec4 placement;
 uniform vec4 source;
+uniform vec4 colour;
 uniform vec4 rotation;
 in vec4 position;
 in vec2 texcoord;
 out vec2 uv;
+flat out vec4 tint;  // the colour, handed on whole (see tex.frag)
 
 void main() {
   vec2 corner = vec2(position.x * placement.x, position.y * placement.z) * vec2(800.0, 450.0);
@@ -18,5 +20,6 @@ void main() {
   vec2 turned = centre + vec2(d.x * c - d.y * s, d.x * s + d.y * c);
   vec2 topLeft = vec2(placement.y, placement.w);
   gl_Position = vec4(turned.x / 800.0 + topLeft.x, -(turned.y / 450.0 + topLeft.y), 0.0, 1.0);
+  tint = colour;
   uv = vec2(texcoord.x * source.x + source.y, texcoord.y * source.z + source.w);
 }
