@@ -51,8 +51,6 @@ struct Vertex6 {
   float x, y, z, w, u, v;
 };
 constexpr Vertex4 kRectQuad[4] = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}};
-constexpr Vertex6 kTexQuad[4] = {
-    {0, 0, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 1}, {1, 0, 0, 1, 1, 0}, {1, 1, 0, 1, 1, 1}};
 constexpr Vertex6 kScreenQuad[4] = {
     {1, -1, 0, 1, 1, 1}, {-1, -1, 0, 1, 0, 1}, {1, 1, 0, 1, 1, 0}, {-1, 1, 0, 1, 0, 0}};
 
@@ -60,6 +58,14 @@ const gpu::InputElement kRectLayout[] = {{"POSITION", 0, gpu::Format::Float4, 0}
 const gpu::InputElement kTexLayout[] = {
     {"POSITION", 0, gpu::Format::Float4, 0},
     {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned}};
+const gpu::InputElement kSpriteLayout[] = {
+    {"POSITION", 0, gpu::Format::Float4, 0},
+    {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned},
+    {"TEXCOORD", 1, gpu::Format::Float4, gpu::kAppendAligned},
+    {"TEXCOORD", 2, gpu::Format::Float4, gpu::kAppendAligned},
+    {"COLOR", 0, gpu::Format::Float4, gpu::kAppendAligned},
+    {"TEXCOORD", 3, gpu::Format::Float4, gpu::kAppendAligned}};
+static_assert(sizeof(SpriteVertex) == 22 * sizeof(float));
 const gpu::InputElement kObjLayout[] = {
     {"POSITION", 0, gpu::Format::Float4, 0},
     {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned},
@@ -176,6 +182,7 @@ int64_t ChooseDisplayMode(const gpu::DisplayMode* modes, uint32_t count) {
 void SelectZBuf(int64_t kind) {
   if (kind != ZBufKind::Off) gfx.depthUsed = true;
   if (gfx.curZBuf == kind) return;
+  FlushSprites();
   gfx.device->SetDepthStencilState(gfx.depthStates[kind]);
   gfx.device->SetRenderTargets(gfx.frameView, gfx.depthView);
   gfx.curZBuf = kind;
@@ -241,8 +248,12 @@ void InitDraw() {
 
   gfx.rectQuad = Made(gfx.device->CreateBuffer(sizeof kRectQuad, kRectQuad));
   LoadEffect(gfx.rect, u"Tavu/0000.lmd", 1, kRectLayout);
-  gfx.texQuad = Made(gfx.device->CreateBuffer(sizeof kTexQuad, kTexQuad));
-  LoadEffect(gfx.tex, u"Tavu/0001.lmd", 2, kTexLayout);
+  {
+    const SpriteVertex none{};
+    gfx.spriteVertices = Made(gfx.device->CreateBuffer(sizeof none, &none));
+    gfx.sprites.vertices.reserve(SpriteBatch::kMaxVertices);
+  }
+  LoadEffect(gfx.tex, u"Tavu/0001.lmd", 2, kSpriteLayout);
   LoadEffect(gfx.obj, u"Tavu/0002.lmd", 1, kObjLayout);
   gfx.screenQuad = Made(gfx.device->CreateBuffer(sizeof kScreenQuad, kScreenQuad));
   LoadEffect(gfx.screen, u"Tavu/0003.lmd", 2, kTexLayout);
@@ -287,6 +298,7 @@ using namespace quarlo;
 extern "C" {
 
 void Flip() {
+  FlushSprites();
   if (LeanFlip()) {
     gfx.swapChain->PresentTarget(gfx.frameTex, 1);
     return;
@@ -325,6 +337,7 @@ void Flip() {
 void Clear() {
   static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  FlushSprites();
   if (gfx.depthUsed) {
     gfx.device->ClearDepth(gfx.depthView, 1.0f);
     gfx.depthUsed = false;
@@ -341,6 +354,7 @@ void Clear() {
 }
 
 void SetViewport(double x, double y, double w, double h) {
+  FlushSprites();
   gfx.viewportX = x;
   gfx.viewportY = y;
   gfx.viewportW = w;
@@ -355,6 +369,7 @@ void SetViewport(double x, double y, double w, double h) {
 }
 
 void ResetViewport() {
+  FlushSprites();
   gpu::Viewport v;
   v.width = static_cast<uint32_t>(gfx.screenW);
   v.height = static_cast<uint32_t>(gfx.screenH);
@@ -372,6 +387,7 @@ void SetZBuf(int64_t kind) {
 void SetBlend(int64_t kind) {
   if (kind < 0 || kind >= BlendKind::Count) ThrowErr(ErrCode::BadArg);
   if (gfx.curBlend == kind) return;
+  FlushSprites();
   ApplyBlend(kind);
   gfx.curBlend = kind;
 }

@@ -47,6 +47,25 @@ class FreeTypeLibrary {
   FT_Library library_ = nullptr;
 };
 
+// One vertex of a batched textured quad: the corner as the unit quad has it, then the
+// quad's own values (the tex effect's inputs, in its order).
+struct SpriteVertex {
+  float x, y, z, w, u, v;
+  float placement[4], source[4], colour[4], rotation[4];
+};
+
+// DrawTex calls waiting to be drawn as one: consecutive quads of one texture and pass, the
+// device's states unchanged since the first. FlushSprites draws them.
+struct SpriteBatch {
+  // Vertices a batch takes before it is drawn anyway: 512 quads of six. Reserved at the
+  // start, so that drawing allocates nothing.
+  static constexpr size_t kMaxVertices = 512 * 6;
+  platform::gpu::Ref<platform::gpu::ShaderResourceView> view;
+  int pass = 0;
+  bool opaque = false;  // drawn without blending (see DrawTex)
+  std::vector<SpriteVertex> vertices;
+};
+
 // Members go in the reverse order of their declaration (FreeDraw lets the whole record go):
 // the device is declared first so that it goes last, after everything made on it.
 struct DrawDevice {
@@ -58,15 +77,16 @@ struct DrawDevice {
   platform::gpu::Ref<platform::gpu::ShaderResourceView> frameSrv;
   platform::gpu::Ref<platform::gpu::DepthStencilView> depthView;  // DepthBuffer
   platform::gpu::Ref<platform::gpu::Buffer> rectQuad;
-  platform::gpu::Ref<platform::gpu::Buffer> texQuad;
+  platform::gpu::Ref<platform::gpu::Buffer> spriteVertices;  // the batch's, rewritten each draw
   platform::gpu::Ref<platform::gpu::Buffer> screenQuad;
   DrawEffect<1, 2> rect;    // RectEffect
-  DrawEffect<2, 5> tex;     // TexEffect
+  DrawEffect<2, 1> tex;     // TexEffect
   DrawEffect<1, 12> obj;    // ObjEffect
   DrawEffect<2, 2> screen;  // ScreenEffect
   platform::gpu::Ref<platform::gpu::DepthStencilState> depthStates[ZBufKind::Count];
   platform::gpu::Ref<platform::gpu::BlendState> blendStates[BlendKind::Count];
   FreeTypeLibrary freeType;
+  SpriteBatch sprites;  // holds its texture: goes before the device
 
   int64_t screenW = 0, screenH = 0;
   double scaleX = 0.0, scaleY = 0.0;
@@ -89,6 +109,10 @@ void FreeDraw();  // lets go whatever InitDraw made, in any state of completion
 // The mode nearest 16:9, a tie going to the wider; among equals the first listed.
 // -1 when none can be chosen (no modes, or the chosen one is 0 wide).
 int64_t ChooseDisplayMode(const platform::gpu::DisplayMode* modes, uint32_t count);
+
+// Draws the DrawTex calls still waiting. Whatever else draws, or changes what a draw uses,
+// calls it first, so that everything lands in the order it was asked for.
+void FlushSprites();
 
 // Depth selection of the drawing exports: applies kind k and binds the frame with the
 // depth buffer, unless k is already in force.

@@ -11,7 +11,7 @@ namespace {
 
 namespace gpu = platform::gpu;
 
-constexpr uint32_t kRectStride = 16, kTexStride = 24;
+constexpr uint32_t kRectStride = 16;
 
 double Clamp01(double v) {
   if (std::isless(v, 0.0)) return 0.0;
@@ -60,30 +60,76 @@ void DrawQuad(gpu::Buffer* quad, uint32_t stride, gpu::InputLayout* layout, gpu:
   d.Draw(4, 0);
 }
 
-// DrawTex and DrawTexRot: pass 0 unturned, pass 1 turned by the rotation values.
+// The unit quad's corners in strip order, and the two triangles a strip makes of them, so
+// that a quad in a batch is drawn as it would be alone.
+constexpr float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+constexpr int kTriangles[6] = {0, 1, 2, 2, 1, 3};
+
+void Copy4(float (&to)[4], double x, double y, double z, double w) {
+  to[0] = static_cast<float>(x);
+  to[1] = static_cast<float>(y);
+  to[2] = static_cast<float>(z);
+  to[3] = static_cast<float>(w);
+}
+
+// DrawTex and DrawTexRot: pass 0 unturned, pass 1 turned by the rotation values. The quad
+// joins the batch, drawn first if it holds another texture or pass.
 void DrawTexPass(int pass, Tex* tex, double srcX, double srcY, double srcW, double srcH,
                  double dstX, double dstY, double dstW, double dstH, double centerX,
                  double centerY, double angle, double r, double g, double b, double a) {
   if (!Prepare(r, g, b, a)) return;
   Mirror(dstX, dstW, srcX, srcW);
   Mirror(dstY, dstH, srcY, srcH);
-  auto& e = Gfx().tex;
-  const auto texW = static_cast<double>(tex->texW), texH = static_cast<double>(tex->texH);
-  SetPlacement(e.var[0], dstX, dstY, dstW, dstH);
-  SetVector(e.var[1], r, g, b, a);
-  SetVector(e.var[2], srcW / texW, srcX / texW, srcH / texH, srcY / texH);
-  if (pass == 1) SetVector(e.var[3], angle, centerX / 800.0, centerY / 450.0, 0.0);
-  e.var[4]->SetResource(tex->view);
+  DrawDevice& gfx = Gfx();
   // Blended by its own alpha at full opacity, a texture without a transparent texel gives
   // its colours exactly: drawn without blending, a software rasterizer reads no frame back.
-  DrawDevice& gfx = Gfx();
-  const bool plain = a == 1.0 && gfx.curBlend == BlendKind::Alpha && tex->texture->Opaque();
-  if (plain) gfx.device->SetBlendState(gfx.blendStates[BlendKind::Opaque]);
-  DrawQuad(gfx.texQuad, kTexStride, e.layout[pass], e.pass[pass]);
-  if (plain) gfx.device->SetBlendState(gfx.blendStates[BlendKind::Alpha]);
+  const bool opaque = a == 1.0 && gfx.curBlend == BlendKind::Alpha && tex->texture->Opaque();
+  SpriteBatch& batch = gfx.sprites;
+  if (batch.view.get() != tex->view || batch.pass != pass || batch.opaque != opaque ||
+      batch.vertices.size() >= SpriteBatch::kMaxVertices) {
+    FlushSprites();
+  }
+  batch.view = gpu::Ref<gpu::ShaderResourceView>::Share(tex->view);
+  batch.pass = pass;
+  batch.opaque = opaque;
+
+  const auto texW = static_cast<double>(tex->texW), texH = static_cast<double>(tex->texH);
+  SpriteVertex quad{};
+  Copy4(quad.placement, dstW / 800.0, dstX / 800.0 - 1.0, dstH / 450.0, dstY / 450.0 - 1.0);
+  Copy4(quad.source, srcW / texW, srcX / texW, srcH / texH, srcY / texH);
+  Copy4(quad.colour, r, g, b, a);
+  if (pass == 1) Copy4(quad.rotation, angle, centerX / 800.0, centerY / 450.0, 0.0);
+  for (int corner : kTriangles) {
+    quad.x = quad.u = kCorners[corner][0];
+    quad.y = quad.v = kCorners[corner][1];
+    quad.w = 1.0f;
+    batch.vertices.push_back(quad);
+  }
 }
 
 }  // namespace
+
+void FlushSprites() {
+  DrawDevice& gfx = Gfx();
+  SpriteBatch& batch = gfx.sprites;
+  if (batch.vertices.empty()) return;
+  gpu::Device& d = *gfx.device;
+  const auto count = static_cast<uint32_t>(batch.vertices.size());
+  if (d.UpdateBuffer(gfx.spriteVertices, batch.vertices.data(), count * sizeof(SpriteVertex))) {
+    auto& e = gfx.tex;
+    e.var[0]->SetResource(batch.view);
+    if (batch.opaque) d.SetBlendState(gfx.blendStates[BlendKind::Opaque]);
+    d.SetVertexBuffer(gfx.spriteVertices, sizeof(SpriteVertex), 0);
+    d.SetTopology(gpu::Topology::TriangleList);
+    d.SetInputLayout(e.layout[batch.pass]);
+    e.pass[batch.pass]->Apply();
+    d.Draw(count, 0);
+    if (batch.opaque) d.SetBlendState(gfx.blendStates[BlendKind::Alpha]);
+  }
+  batch.vertices.clear();
+  batch.view.reset();
+}
+
 }  // namespace quarlo
 
 using namespace quarlo;
@@ -91,6 +137,7 @@ using namespace quarlo;
 extern "C" {
 
 void DrawRect(double x, double y, double w, double h, double r, double g, double b, double a) {
+  FlushSprites();
   if (!Prepare(r, g, b, a)) return;
   double none = 0.0, noneSize = 0.0;
   Mirror(x, w, none, noneSize);

@@ -311,6 +311,7 @@ void UnsetLight(int64_t index) {
 // A skinned mesh is drawn in its bind pose: its own 68-byte vertices through the same
 // layout, joint indices and weights unused.
 void DrawObj(Obj* obj, Tex* tex, Tex* tex2, int64_t element) {
+  FlushSprites();
   SelectZBuf(ZBufKind::Write);
   if (element < 0 || element >= obj->elementNum) ThrowErr(ErrCode::BadArg);
   auto& e = Gfx().obj;

@@ -330,6 +330,17 @@ Buffer* Device::CreateBuffer(size_t bytes, const void* initial) {
   return b.Detach();
 }
 
+bool Device::UpdateBuffer(Buffer* buffer, const void* data, size_t bytes) {
+  FpDefaultScope fp;
+  if (!buffer || bytes == 0 || !data) return false;
+  DrainErrors();
+  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GlBuffer*>(buffer)->name);
+  // New storage each time: the driver need not wait for draws that still read the old.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+  impl_->attribsValid = false;
+  return glGetError() == GL_NO_ERROR;
+}
+
 InputLayout* Device::CreateInputLayout(const InputElement* elements, size_t count,
                                        const PassDesc& pass) {
   if (!pass.signature || pass.count > GlInputLayout::kMaxAttrs) return nullptr;

@@ -262,6 +262,9 @@ class Device : public Object {
   ShaderResourceView* CreateShaderResourceView(Texture* texture);
   // A vertex buffer of fixed contents.
   Buffer* CreateBuffer(size_t bytes, const void* initial);
+  // Gives a buffer new contents of any size, for vertices made anew for each draw. The
+  // draws made from its old contents keep them. False when the storage cannot be had.
+  bool UpdateBuffer(Buffer* buffer, const void* data, size_t bytes);
   // A layout of the listed elements matched against a pass's input signature.
   InputLayout* CreateInputLayout(const InputElement* elements, size_t count, const PassDesc& pass);
   DepthStencilState* CreateDepthStencilState(const DepthStencilDesc& desc);

@@ -42,7 +42,7 @@ TEST(DeviceObjects, AFreedRuntimeLeavesNoneWhateverWasBound) {
     auto texture = gpu::Attach(Gfx().device->CreateTexture2D(desc, texels.data(), 16));
     auto view = gpu::Attach(Gfx().device->CreateShaderResourceView(texture));
     ASSERT_NE(view.get(), nullptr);
-    Gfx().tex.var[4]->SetResource(view);
+    Gfx().tex.var[0]->SetResource(view);
   }
   rt.Free();
   ExpectNoDeviceObjects();

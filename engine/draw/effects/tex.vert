@@ -1,12 +1,13 @@
 #version 330 core
 // As a rectangle, and corner (u, v) samples (u s.x + s.y, v s.z + s.w) of the texture.
-uniform vec4 placement;
-uniform vec4 source;
-uniform vec4 colour;
 in vec4 position;
 in vec2 texcoord;
+// The quad's own values, the same at each of its vertices:
+in vec4 placement;
+in vec4 source;
+in vec4 colour;
 out vec2 uv;
-flat out vec4 tint;  // the colour, handed on whole (see tex.frag)
+flat out vec4 tint;
 
 void main() {
   gl_Position = vec4(position.x * placement.x + placement.y,

@@ -3,14 +3,15 @@
 // rotation.z * 450) logical units from the rectangle's top-left corner. The turn is made
 // in logical units, where x runs right and y down, so a positive angle turns clockwise on
 // screen and the sprite keeps its proportions.
-uniform vec4 placement;
-uniform vec4 source;
-uniform vec4 colour;
-uniform vec4 rotation;
 in vec4 position;
 in vec2 texcoord;
+// The quad's own values, the same at each of its vertices:
+in vec4 placement;
+in vec4 source;
+in vec4 colour;
+in vec4 rotation;
 out vec2 uv;
-flat out vec4 tint;  // the colour, handed on whole (see tex.frag)
+flat out vec4 tint;
 
 void main() {
   vec2 corner = vec2(position.x * placement.x, position.y * placement.z) * vec2(800.0, 450.0);
