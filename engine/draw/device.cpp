@@ -59,13 +59,13 @@ const gpu::InputElement kTexLayout[] = {
     {"POSITION", 0, gpu::Format::Float4, 0},
     {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned}};
 const gpu::InputElement kSpriteLayout[] = {
-    {"POSITION", 0, gpu::Format::Float4, 0},
+    {"POSITION", 0, gpu::Format::Float2, 0},
     {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned},
     {"TEXCOORD", 1, gpu::Format::Float4, gpu::kAppendAligned},
     {"TEXCOORD", 2, gpu::Format::Float4, gpu::kAppendAligned},
     {"COLOR", 0, gpu::Format::Float4, gpu::kAppendAligned},
     {"TEXCOORD", 3, gpu::Format::Float4, gpu::kAppendAligned}};
-static_assert(sizeof(SpriteVertex) == 22 * sizeof(float));
+static_assert(sizeof(SpriteVertex) == 20 * sizeof(float));
 const gpu::InputElement kObjLayout[] = {
     {"POSITION", 0, gpu::Format::Float4, 0},
     {"TEXCOORD", 0, gpu::Format::Float2, gpu::kAppendAligned},
@@ -248,11 +248,12 @@ void InitDraw() {
 
   gfx.rectQuad = Made(gfx.device->CreateBuffer(sizeof kRectQuad, kRectQuad));
   LoadEffect(gfx.rect, u"Tavu/0000.lmd", 1, kRectLayout);
-  {
-    const SpriteVertex none{};
-    gfx.spriteVertices = Made(gfx.device->CreateBuffer(sizeof none, &none));
-    gfx.sprites.vertices.reserve(SpriteBatch::kMaxVertices);
-  }
+  // The batch's vertices and their buffer at their most from the start: drawing then
+  // allocates nothing.
+  gfx.sprites.vertices.resize(SpriteBatch::kMaxVertices);
+  gfx.spriteVertices = Made(gfx.device->CreateBuffer(
+      SpriteBatch::kMaxVertices * sizeof(SpriteVertex), gfx.sprites.vertices.data()));
+  gfx.sprites.vertices.clear();
   LoadEffect(gfx.tex, u"Tavu/0001.lmd", 2, kSpriteLayout);
   LoadEffect(gfx.obj, u"Tavu/0002.lmd", 1, kObjLayout);
   gfx.screenQuad = Made(gfx.device->CreateBuffer(sizeof kScreenQuad, kScreenQuad));

@@ -50,7 +50,7 @@ class FreeTypeLibrary {
 // One vertex of a batched textured quad: the corner as the unit quad has it, then the
 // quad's own values (the tex effect's inputs, in its order).
 struct SpriteVertex {
-  float x, y, z, w, u, v;
+  float x, y, u, v;
   float placement[4], source[4], colour[4], rotation[4];
 };
 

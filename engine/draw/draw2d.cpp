@@ -102,7 +102,6 @@ void DrawTexPass(int pass, Tex* tex, double srcX, double srcY, double srcW, doub
   for (int corner : kTriangles) {
     quad.x = quad.u = kCorners[corner][0];
     quad.y = quad.v = kCorners[corner][1];
-    quad.w = 1.0f;
     batch.vertices.push_back(quad);
   }
 }

@@ -52,6 +52,7 @@ class GlBuffer final : public Buffer {
   ~GlBuffer() override;
   Ref<Device::Impl> device;
   GLuint name;
+  size_t storage = 0;  // bytes of the storage OpenGL holds for it
 };
 
 // Where each attribute of a pass's signature is found in a vertex.

@@ -327,18 +327,31 @@ Buffer* Device::CreateBuffer(size_t bytes, const void* initial) {
   impl_->attribsValid = false;
   auto b = Attach(new GlBuffer(impl_, name));
   if (glGetError() != GL_NO_ERROR) return nullptr;
+  b->storage = bytes;
   return b.Detach();
 }
 
 bool Device::UpdateBuffer(Buffer* buffer, const void* data, size_t bytes) {
   FpDefaultScope fp;
   if (!buffer || bytes == 0 || !data) return false;
+  auto* b = static_cast<GlBuffer*>(buffer);
   DrainErrors();
-  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GlBuffer*>(buffer)->name);
-  // New storage each time: the driver need not wait for draws that still read the old.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, b->name);
   impl_->attribsValid = false;
-  return glGetError() == GL_NO_ERROR;
+  // The storage is kept while it is big enough: fresh storage for each batch would cost a
+  // software rasterizer new pages to clear every time. A driver that still reads the old
+  // contents keeps a copy of them.
+  if (bytes <= b->storage) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    return glGetError() == GL_NO_ERROR;
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+  if (glGetError() != GL_NO_ERROR) {
+    b->storage = 0;
+    return false;
+  }
+  b->storage = bytes;
+  return true;
 }
 
 InputLayout* Device::CreateInputLayout(const InputElement* elements, size_t count,

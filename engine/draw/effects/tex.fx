@@ -3,7 +3,7 @@
 variable texture sprite linear clamp
 technique
 pass
-input POSITION 0 4 position
+input POSITION 0 2 position
 input TEXCOORD 0 2 texcoord
 input TEXCOORD 1 4 placement
 input TEXCOORD 2 4 source
@@ -11,7 +11,7 @@ input COLOR 0 4 colour
 vertex tex.vert
 fragment tex.frag
 pass
-input POSITION 0 4 position
+input POSITION 0 2 position
 input TEXCOORD 0 2 texcoord
 input TEXCOORD 1 4 placement
 input TEXCOORD 2 4 source

@@ -1,6 +1,6 @@
 #version 330 core
 // As a rectangle, and corner (u, v) samples (u s.x + s.y, v s.z + s.w) of the texture.
-in vec4 position;
+in vec2 position;
 in vec2 texcoord;
 // The quad's own values, the same at each of its vertices:
 in vec4 placement;

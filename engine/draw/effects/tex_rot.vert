@@ -3,7 +3,7 @@
 // rotation.z * 450) logical units from the rectangle's top-left corner. The turn is made
 // in logical units, where x runs right and y down, so a positive angle turns clockwise on
 // screen and the sprite keeps its proportions.
-in vec4 position;
+in vec2 position;
 in vec2 texcoord;
 // The quad's own values, the same at each of its vertices:
 in vec4 placement;
