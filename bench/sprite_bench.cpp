@@ -32,6 +32,7 @@ constexpr int64_t kKey = 0x1234;
 constexpr int kSide = 64;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kFrames = 20;
+constexpr int kRounds = 3;
 
 // A soft-edged ring: colour and alpha vary across the sprite, so blending has work to do.
 std::vector<uint8_t> SpritePixels() {
@@ -112,12 +113,17 @@ double CpuUsPerSprite(const std::function<void(int)>& frame) {
   return (perFrame(kCpuSprites) - empty) * 1e3 / kCpuSprites;
 }
 
+// The median frame: a frame the machine's other work held up does not decide a probe.
 double MsPerFrame(const std::function<void(int)>& frame, int n) {
   for (int i = 0; i < 3; ++i) frame(n);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) frame(n);
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(t1 - t0).count() / kFrames;
+  std::vector<double> ms;
+  for (int i = 0; i < kFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame(n);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::nth_element(ms.begin(), ms.begin() + kFrames / 2, ms.end());
+  return ms[kFrames / 2];
 }
 
 // The most sprites whose frames still take no more than a 60th of a second; the time of
@@ -142,15 +148,17 @@ int RuntimeSprites(const std::string& dir, const std::vector<Place>& places, dou
   quarlo::bench::StartedRuntime runtime(dir, kKey);
   quarlo::Str* name = quarlo::bench::MakeName(u"sprite.lmtex");
   quarlo::Tex* tex = LoadTex(nullptr, name);
-  // Flip presents and Clear starts the next frame, as Act does; glFinish makes the frame's
-  // time include the drawing the device queued.
+  // A frame as the game draws one and as SDL2's below: cleared, drawn, presented. In the
+  // game the clear goes to the rasterizer with the frame's drawing (Act clears after the
+  // present, and nothing makes the device start work before the next Flip); glFinish makes
+  // the frame's time include all the drawing the device queued.
   const auto frame = [&](int n) {
+    Clear();
     for (int i = 0; i < n; ++i) {
       const Place& p = places[static_cast<size_t>(i) % places.size()];
       DrawTex(tex, 0, 0, kSide, kSide, p.x, p.y, kSide, kSide, 1, 1, 1, 1);
     }
     Flip();
-    Clear();
     glFinish();
   };
   const int result = MaxSprites(frame, emptyMs);
@@ -214,15 +222,36 @@ int main() {
   resources.push_back({u"sprite.lmtex", SpriteDds(rgba)});
   std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, resources);
 
+  // Rounds of both, one after the other, so that a change in the machine's load falls on
+  // both; each figure is the median of its rounds.
   const std::vector<Place> places = Places(4096);
-  double oursEmpty = 0, sdlEmpty = 0, oursCpu = 0, sdlCpu = 0;
-  const int ours = RuntimeSprites(dir, places, oursEmpty, oursCpu);
+  struct Result {
+    int sprites = 0;
+    double emptyMs = 0, cpuUs = 0;
+  };
+  std::vector<Result> oursRounds, sdlRounds;
   std::string which;
-  const int sdl = SdlSprites(rgba, places, which, sdlEmpty, sdlCpu);
+  for (int round = 0; round < kRounds; ++round) {
+    Result o, s;
+    o.sprites = RuntimeSprites(dir, places, o.emptyMs, o.cpuUs);
+    s.sprites = SdlSprites(rgba, places, which, s.emptyMs, s.cpuUs);
+    oursRounds.push_back(o);
+    sdlRounds.push_back(s);
+  }
   std::filesystem::remove_all(dir);
+  auto median = [](const std::vector<Result>& rounds, auto field) {
+    std::vector<double> v;
+    for (const Result& r : rounds) v.push_back(static_cast<double>(r.*field));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const int ours = static_cast<int>(median(oursRounds, &Result::sprites));
+  const int sdl = static_cast<int>(median(sdlRounds, &Result::sprites));
+  const double oursEmpty = median(oursRounds, &Result::emptyMs), sdlEmpty = median(sdlRounds, &Result::emptyMs);
+  const double oursCpu = median(oursRounds, &Result::cpuUs), sdlCpu = median(sdlRounds, &Result::cpuUs);
 
-  std::printf("64x64 sprites per frame at 60 fps (1600x900, video driver %s):\n",
-              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default");
+  std::printf("64x64 sprites per frame at 60 fps (1600x900, video driver %s; medians of %d rounds):\n",
+              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default", kRounds);
   std::printf("  DrawTex (graphics device): %d (empty frame %.2f ms; %.1f us of processor a sprite)\n",
               ours, oursEmpty, oursCpu);
   if (sdl < 0) {
@@ -233,5 +262,11 @@ int main() {
               which.c_str(), sdl, sdlEmpty, sdlCpu);
   std::printf("  DrawTex / SDL2 = %.2f; processor a sprite, SDL2 / DrawTex = %.2f\n",
               sdl > 0 ? static_cast<double>(ours) / sdl : 0.0, oursCpu > 0 ? sdlCpu / oursCpu : 0.0);
+  std::printf("  rounds, DrawTex / SDL2:");
+  for (int round = 0; round < kRounds; ++round) {
+    const int o = oursRounds[static_cast<size_t>(round)].sprites, q = sdlRounds[static_cast<size_t>(round)].sprites;
+    std::printf(" %.2f", q > 0 ? static_cast<double>(o) / q : 0.0);
+  }
+  std::printf("\n");
   return 0;
 }
