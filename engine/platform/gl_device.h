@@ -103,6 +103,7 @@ struct Device::Impl final : Object {
 
   // Of what the device binds (and holds): the target's texture and the states' settings.
   GlTexture* target = nullptr;
+  GlTexture* depthTarget = nullptr;  // attached with the target (see SetRenderTargets)
   DepthStencilDesc depthDesc = kDefaultDepth;
   BlendDesc blendDesc = kDefaultBlend;
   uint32_t stride = 0, offset = 0;

@@ -425,6 +425,7 @@ void Device::SetRenderTargets(RenderTargetView* target, DepthStencilView* depth)
   if (z && color && z->Samples() != color->Samples()) z = nullptr;
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                             z ? z->renderbuffer : 0);
+  impl_->depthTarget = z;
   glDrawBuffer(color ? GL_COLOR_ATTACHMENT0 : GL_NONE);
 }
 
@@ -531,6 +532,16 @@ void Device::ClearRenderTarget(RenderTargetView* target, const float rgba[4]) {
   GlTexture* t = TextureOf(target);
   if (!t) return;
   impl_->BeforeWrite(t, false);
+  // A bound target is cleared where it is bound: a software rasterizer then clears each
+  // tile just before the draws that follow, instead of in a pass of its own that a change
+  // of framebuffer would start.
+  if (t == impl_->target) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearBufferfv(GL_COLOR, 0, rgba);
+    impl_->ApplyColorMask();
+    t->dirty = true;
+    return;
+  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->auxFbo);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
   Impl::AttachColor(GL_DRAW_FRAMEBUFFER, t);
@@ -546,6 +557,12 @@ void Device::ClearDepth(DepthStencilView* depth, float value) {
   FpDefaultScope fp;
   GlTexture* t = TextureOf(depth);
   if (!t) return;
+  if (t == impl_->depthTarget) {  // as ClearRenderTarget does
+    glDepthMask(GL_TRUE);
+    glClearBufferfv(GL_DEPTH, 0, &value);
+    impl_->ApplyDepthMask();
+    return;
+  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->auxFbo);
   Impl::AttachColor(GL_DRAW_FRAMEBUFFER, nullptr);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->renderbuffer);
