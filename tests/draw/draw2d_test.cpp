@@ -155,6 +155,49 @@ TEST_F(Draw2D, SpritesAreTintedAndFadedByTheirColour) {
   EXPECT_TRUE(Near(f.At(150, 50), (Rgb{128, 128, 128}))) << f.At(150, 50);
 }
 
+// Sprites wait to be drawn together; whatever comes between them must still land in the
+// order it was asked for.
+TEST_F(Draw2D, SpritesLandInCallOrderWhateverComesBetween) {
+  TexRef white = LoadTestTex(rt, "white.lmtex", SolidDds(8, 8));
+  TexRef quad = LoadTestTex(rt, "quad.lmtex", QuadrantDds());
+  // Another texture, a rectangle and a turned sprite between sprites.
+  DrawTex(white.get(), 0, 0, 8, 8, 0, 0, 100, 100, 1, 0, 0, 1);
+  DrawTex(quad.get(), 0, 0, 64, 64, 50, 0, 64, 64, 1, 1, 1, 1);
+  DrawTex(white.get(), 0, 0, 8, 8, 60, 0, 20, 20, 0, 0, 1, 1);
+  DrawTex(white.get(), 0, 0, 8, 8, 0, 50, 40, 50, 0, 0, 1, 1);
+  DrawRect(0, 60, 40, 40, 0, 1, 0, 1);
+  DrawTex(white.get(), 0, 0, 8, 8, 0, 90, 20, 10, 1, 0, 0, 1);
+  DrawTexRot(quad.get(), 0, 0, 64, 64, 200, 0, 64, 64, 0, 0, 0, 1, 1, 1, 1);
+  DrawTex(white.get(), 0, 0, 8, 8, 210, 10, 10, 10, 0, 0, 1, 1);
+  // A change of blend between two sprites of one texture: the first blends by alpha over
+  // grey, the second adds.
+  SetBlend(BlendKind::Opaque);
+  DrawRect(300, 0, 200, 100, 0.4, 0.4, 0.4, 1);
+  SetBlend(BlendKind::Alpha);
+  DrawTex(white.get(), 0, 0, 8, 8, 300, 0, 100, 100, 1, 0, 0, 0.5);
+  SetBlend(BlendKind::Add);
+  DrawTex(white.get(), 0, 0, 8, 8, 400, 0, 100, 100, 1, 0, 0, 0.5);
+  SetBlend(BlendKind::Alpha);
+  // More sprites on one spot than a batch takes: the last drawn is on top.
+  for (int i = 0; i <= 1200; ++i) {
+    const double r = i % 2 == 0 ? 1.0 : 0.0;
+    DrawTex(white.get(), 0, 0, 8, 8, 600, 0, 50, 50, r, 0, 1 - r, 1);
+  }
+  Frame f = Present();
+  EXPECT_EQ(f.At(10, 10), Red());
+  EXPECT_EQ(f.At(55, 10), Red());     // the quadrant sprite's red corner, over the red
+  EXPECT_EQ(f.At(70, 10), Blue());    // the small sprite over the quadrant sprite
+  EXPECT_EQ(f.At(105, 10), Green());  // the quadrant sprite's green corner
+  EXPECT_EQ(f.At(20, 55), Blue());    // the sprite before the rectangle
+  EXPECT_EQ(f.At(30, 80), Green());   // the rectangle over it
+  EXPECT_EQ(f.At(10, 95), Red());     // the sprite after it, over the rectangle
+  EXPECT_EQ(f.At(205, 5), Red());     // the turned sprite (no turn)
+  EXPECT_EQ(f.At(215, 15), Blue());   // the sprite after it, on top
+  EXPECT_TRUE(Near(f.At(350, 50), (Rgb{179, 51, 51}))) << f.At(350, 50);    // alpha
+  EXPECT_TRUE(Near(f.At(450, 50), (Rgb{230, 102, 102}))) << f.At(450, 50);  // added
+  EXPECT_EQ(f.At(625, 25), Red());
+}
+
 TEST_F(Draw2D, TurnedSprites) {
   TexRef t = LoadTestTex(rt, "quad.lmtex", QuadrantDds());
   DrawTex(t.get(), 0, 0, 64, 64, 100, 100, 64, 64, 1, 1, 1, 1);
