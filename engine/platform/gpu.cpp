@@ -338,10 +338,11 @@ bool Device::UpdateBuffer(Buffer* buffer, const void* data, size_t bytes) {
   DrainErrors();
   glBindBuffer(GL_ARRAY_BUFFER, b->name);
   impl_->attribsValid = false;
-  // The storage is kept while it is big enough: fresh storage for each batch would cost a
-  // software rasterizer new pages to clear every time. A driver that still reads the old
-  // contents keeps a copy of them.
-  if (bytes <= b->storage) {
+  // A software rasterizer has read the vertices by the time a draw returns, and fresh
+  // storage for each batch would cost it new pages to clear every time, so it keeps the
+  // storage while it is big enough. A GPU may still be reading the old contents: it gets new
+  // storage, the usual way to stream vertices without waiting for it.
+  if (impl_->software && bytes <= b->storage) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
     return glGetError() == GL_NO_ERROR;
   }
