@@ -4,7 +4,7 @@
 uniform vec4 placement;
 uniform vec4 colour;
 in vec4 position;
-flat out vec4 fill;  // the colour, handed on whole (see tex.frag)
+flat out vec4 fill;  // the colour, handed on whole (see colour.frag)
 
 void main() {
   fill = colour;
