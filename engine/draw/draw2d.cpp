@@ -1,5 +1,6 @@
-// Rectangles and textured quads on the logical screen (1600 by 900, y downward). Each
-// call hands its effect the placement of the unit quad and draws four vertices.
+// Rectangles and textured quads on the logical screen (1600 by 900, y downward), each the
+// unit quad placed by four values: a rectangle hands them to its effect and draws four
+// vertices; textured quads are batched, their values carried by their vertices.
 #include <cmath>
 
 #include "draw/device.h"
@@ -41,36 +42,23 @@ void Mirror(double& dst, double& dstSize, double& src, double& srcSize) {
   srcSize = -srcSize;
 }
 
-void SetVector(gpu::EffectVariable* var, double x, double y, double z, double w) {
-  const float v[4] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
-                      static_cast<float>(w)};
-  var->SetFloatVector(v);
-}
-
-void SetPlacement(gpu::EffectVariable* var, double x, double y, double w, double h) {
-  SetVector(var, w / 800.0, x / 800.0 - 1.0, h / 450.0, y / 450.0 - 1.0);
-}
-
-void DrawQuad(gpu::Buffer* quad, uint32_t stride, gpu::InputLayout* layout, gpu::EffectPass* pass) {
-  gpu::Device& d = *Gfx().device;
-  d.SetVertexBuffer(quad, stride, 0);
-  d.SetTopology(gpu::Topology::TriangleStrip);
-  d.SetInputLayout(layout);
-  pass->Apply();
-  d.Draw(4, 0);
-}
-
-// The unit quad's corners in strip order, and the two triangles a strip makes of them, so
-// that a quad in a batch is drawn as it would be alone.
-constexpr float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-constexpr int kTriangles[6] = {0, 1, 2, 2, 1, 3};
-
 void Copy4(float (&to)[4], double x, double y, double z, double w) {
   to[0] = static_cast<float>(x);
   to[1] = static_cast<float>(y);
   to[2] = static_cast<float>(z);
   to[3] = static_cast<float>(w);
 }
+
+// (w/800, x/800 - 1, h/450, y/450 - 1): the unit quad's corner (u, v) lands on the logical
+// point (x + u w, y + v h).
+void Placement(float (&to)[4], double x, double y, double w, double h) {
+  Copy4(to, w / 800.0, x / 800.0 - 1.0, h / 450.0, y / 450.0 - 1.0);
+}
+
+// The unit quad's corners in strip order, and the two triangles a strip makes of them, so
+// that a quad in a batch is drawn as it would be alone.
+constexpr float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+constexpr int kTriangles[6] = {0, 1, 2, 2, 1, 3};
 
 // DrawTex and DrawTexRot: pass 0 unturned, pass 1 turned by the rotation values. The quad
 // joins the batch, drawn first if it holds another texture or pass.
@@ -95,7 +83,7 @@ void DrawTexPass(int pass, Tex* tex, double srcX, double srcY, double srcW, doub
 
   const auto texW = static_cast<double>(tex->texW), texH = static_cast<double>(tex->texH);
   SpriteVertex quad{};
-  Copy4(quad.placement, dstW / 800.0, dstX / 800.0 - 1.0, dstH / 450.0, dstY / 450.0 - 1.0);
+  Placement(quad.placement, dstX, dstY, dstW, dstH);
   Copy4(quad.source, srcW / texW, srcX / texW, srcH / texH, srcY / texH);
   Copy4(quad.colour, r, g, b, a);
   if (pass == 1) Copy4(quad.rotation, angle, centerX / 800.0, centerY / 450.0, 0.0);
@@ -141,10 +129,19 @@ void DrawRect(double x, double y, double w, double h, double r, double g, double
   double none = 0.0, noneSize = 0.0;
   Mirror(x, w, none, noneSize);
   Mirror(y, h, none, noneSize);
-  auto& e = Gfx().rect;
-  SetPlacement(e.var[0], x, y, w, h);
-  SetVector(e.var[1], r, g, b, a);
-  DrawQuad(Gfx().rectQuad, kRectStride, e.layout[0], e.pass[0]);
+  DrawDevice& gfx = Gfx();
+  auto& e = gfx.rect;
+  float v[4];
+  Placement(v, x, y, w, h);
+  e.var[0]->SetFloatVector(v);
+  Copy4(v, r, g, b, a);
+  e.var[1]->SetFloatVector(v);
+  gpu::Device& d = *gfx.device;
+  d.SetVertexBuffer(gfx.rectQuad, kRectStride, 0);
+  d.SetTopology(gpu::Topology::TriangleStrip);
+  d.SetInputLayout(e.layout[0]);
+  e.pass[0]->Apply();
+  d.Draw(4, 0);
 }
 
 void DrawTex(Tex* tex, double srcX, double srcY, double srcW, double srcH, double dstX,
