@@ -11,13 +11,17 @@
 namespace quarlo {
 
 // Type information: the self-relative offset from a class's record to its parent's.
-// 0 marks the root class.
+// 0 marks the root class. The creating exports take the caller's record (or null) as their
+// `type` argument and store it in the new object's header, so the caller's own type tests
+// work on the runtime's objects too; the runtime itself never reads it.
 struct TypeInfo {
   int32_t parentOffset;
 };
 
 // Every object of both sides starts with this header: a reference count, the class's
-// type information and six operation slots in a fixed order.
+// type information and six operation slots in a fixed order. A runtime object arrives with
+// count 0 and belongs to the caller, who releases it by calling dtor(object), then FreeMem
+// on the block; the other slots of a runtime object only raise 3007.
 struct ObjectHeader {
   int64_t count;
   const TypeInfo* type;
@@ -29,13 +33,17 @@ struct ObjectHeader {
   void* (*fromBins)(void* self, void* bins);
 };
 
-// A string: count, length in UTF-16 units, the units, then a NUL unit.
+// A string: count, length in UTF-16 units, the units, then a NUL unit. A program makes one
+// in a block of AllocMem of StrBytes(len) bytes and frees it with FreeMem; the runtime only
+// reads the strings it is given and returns new ones.
 struct Str {
   int64_t count;
   int64_t len;
 };
 
-// An array: count, element count, then the elements packed at their natural width.
+// An array: count, element count, then the elements packed at their natural width (1 byte
+// for bytes and flags, 2 for characters, 8 for integers, doubles and references), made and
+// freed like a string.
 struct Array {
   int64_t count;
   int64_t len;
@@ -57,14 +65,23 @@ inline const T* ArrayItems(const Array* a) {
   return reinterpret_cast<const T*>(a + 1);
 }
 
-// The start-up record a program passes to Init: six 8-byte fields.
+// The start-up record a program passes to Init: six 8-byte fields. Init copies what it
+// keeps, so the record and its title may go once Init returns.
+// - packKey: the key Data/Res.lmd was written with (another key fails Init with 3006); it
+//   also keys the save data and names its folder.
+// - releaseMode, low byte: nonzero reads the resources from Data/Res.lmd; 0 is debug mode,
+//   which reads them as loose files (Data/Tavu/..., Res/...), keeps saves in Save/, gives
+//   errors their texts, writes the log Dbg.txt with a leak report and shows a debug window
+//   for DbgLog.
+// - errCell: the program's 64-bit error cell, 0 at start. The program stores the place of
+//   its own first raise there; the runtime writes its code over a value that is not 0.
 struct InitParam {
   int64_t packKey;      // keys the resource pack and the save data
   uint64_t releaseMode; // only the low byte counts: nonzero = release mode
   void* instance;       // the program's module (an address inside it), or null
-  const void* icon;     // an IconSet, or null
+  const void* icon;     // an IconSet, or null: the window's icon
   int64_t* errCell;     // the program's error cell
-  Str* title;           // 0 to 64 units; belongs to the caller
+  Str* title;           // the window's title, 0 to 64 units (null raises 3006); the caller's
 };
 
 // The program's window icon: several sizes of the same picture, RGBA bytes row by row.
@@ -100,7 +117,7 @@ static_assert(offsetof(InitParam, title) == 40);
 static_assert(sizeof(IconImage) == 24 && sizeof(IconSet) == 16);
 static_assert(sizeof(char16_t) == 2 && sizeof(bool) == 1 && sizeof(double) == 8);
 
-// Opaque library objects; each starts with an ObjectHeader.
+// Opaque library objects; each starts with an ObjectHeader and is released through it.
 struct Tex;
 struct Font;
 struct Obj;

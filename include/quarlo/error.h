@@ -11,7 +11,7 @@
 namespace quarlo {
 
 namespace ErrCode {
-inline constexpr int64_t Quit = 500;         // the window was closed
+inline constexpr int64_t Quit = 500;         // the window was closed (or Exit called)
 inline constexpr int64_t BadArg = 1000;      // bad argument or bad data
 inline constexpr int64_t Limit = 1001;       // a size or limit not met
 inline constexpr int64_t TexFail = 1002;     // a texture or its view cannot be made
@@ -31,7 +31,8 @@ inline constexpr int64_t kFaultBase = 0x80000000LL;
 
 struct QUARLO_VISIBLE Error {
   int64_t code;
-  Str* text;       // null or a string with count 0 that the receiver takes over
+  Str* text;       // null or a string with count 0 that the receiver takes over (FreeMem);
+                   // the runtime gives texts in debug mode only
   uint64_t where;  // the code address of the raise, never 0
 };
 
