@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "draw/draw3d.h"
+#include "platform/failure.h"
 #include "platform/fp.h"
 #include "platform/window.h"
+#include "quarlo/utf8.h"
 #include "quarlo/exports_decl.h"
 #include "system/debug_log.h"
 #include "system/runtime.h"
@@ -22,12 +26,17 @@ DrawDevice gfx;
 
 constexpr const char16_t* kInitFailText = u"グラフィックスデバイスの初期化に失敗しました。";
 
-[[noreturn]] void InitFail() { ThrowErr(ErrCode::InitFail, kInitFailText); }
+// The platform notes why, where it knows.
+[[noreturn]] void InitFail(std::string_view reason = {}) {
+  const std::string noted = platform::TakeFailure();
+  ThrowExplained(ErrCode::InitFail, kInitFailText, "the graphics device could not be started",
+                 noted.empty() ? reason : noted);
+}
 
 // A new device object, owned; a failed creation fails the start.
 template <typename T>
 gpu::Ref<T> Made(T* object) {
-  if (!object) InitFail();
+  if (!object) InitFail("a device object could not be made");
   return gpu::Attach(object);
 }
 
@@ -85,19 +94,23 @@ void LoadEffect(DrawEffect<P, V>& e, const char16_t* name, int passes,
   std::memcpy(str.units, name, static_cast<size_t>(str.header.len) * sizeof(char16_t));
   {
     const HeldBlock<Array> bytes(ReadPackAll(&str.header));
-    if (!bytes.block) ThrowErr(ErrCode::NoFile, name);
+    if (!bytes.block) {
+      ThrowExplained(ErrCode::NoFile, name, "a built-in effect is missing from the resources",
+                     ToUtf8(name));
+    }
     e.effect = gpu::Attach(gfx.device->CreateEffect(ArrayItems<uint8_t>(bytes.block),
                                                     static_cast<size_t>(bytes.block->len)));
   }
   if (!e.effect) {
     // The start only fails with 3006; the compiler's or reader's reasons are for the developer.
-    WriteDbgLines(gfx.device->LastError());
-    InitFail();
+    const std::string& why = gfx.device->LastError();
+    WriteDbgLines(why);
+    InitFail(std::string_view(why).substr(0, why.find('\n')));
   }
   for (int p = 0; p < passes; ++p) {
     e.pass[p] = e.effect->GetPass(0, static_cast<uint32_t>(p));
     gpu::PassDesc desc;
-    if (!e.pass[p]->GetDesc(&desc)) InitFail();
+    if (!e.pass[p]->GetDesc(&desc)) InitFail("an effect pass has no input signature");
     e.layout[p] = Made(gfx.device->CreateInputLayout(layout, N, desc));
   }
   for (int v = 0; v < V; ++v) e.var[v] = e.effect->GetVariableByIndex(static_cast<uint32_t>(v));
@@ -201,13 +214,15 @@ void InitDraw() {
 
   // The display's modes, into a block of the library's memory for the time of the choice.
   uint32_t count = 0;
-  if (!gpu::GetDisplayModeList(MainWindow(), &count, nullptr) || count == 0) InitFail();
+  if (!gpu::GetDisplayModeList(MainWindow(), &count, nullptr) || count == 0) {
+    InitFail("the display lists no modes");
+  }
   auto* modes = static_cast<gpu::DisplayMode*>(AllocTagged(uint64_t{count} * sizeof(gpu::DisplayMode), nullptr));
   const bool listed = gpu::GetDisplayModeList(MainWindow(), &count, modes);
   const int64_t chosen = listed ? ChooseDisplayMode(modes, count) : -1;
   const gpu::DisplayMode mode = chosen >= 0 ? modes[chosen] : gpu::DisplayMode{};
   FreeBlock(modes);
-  if (chosen < 0) InitFail();
+  if (chosen < 0) InitFail("the display lists no usable mode");
 
   gfx.screenW = mode.width;
   gfx.screenH = mode.height;
@@ -262,7 +277,7 @@ void InitDraw() {
 
   MakeStates();
 
-  if (!gfx.freeType.Init()) InitFail();
+  if (!gfx.freeType.Init()) InitFail("FreeType could not be started");
 
   ResetViewport();
   SelectZBuf(ZBufKind::Off);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "file/fd_io.h"
 #include "file/pack_format.h"
@@ -32,15 +34,19 @@ void ReadIndexBytes(int64_t pos, void* buffer, size_t n) {
 }  // namespace
 
 [[noreturn]] void PackDamaged() {
-  ThrowErr(ErrCode::InitFail, u"リソースデータが破損しています。");
+  ThrowExplained(ErrCode::InitFail, u"リソースデータが破損しています。",
+                 "the resource pack Data/Res.lmd is damaged, or was written with another key");
 }
 
 void InitPack() {
   if (!ReleaseMode()) return;
+  constexpr std::string_view kCannotOpen = "the resource pack Data/Res.lmd could not be opened";
   packFile = open("Data/Res.lmd", O_RDONLY | O_CLOEXEC);
-  if (packFile < 0) ThrowErr(ErrCode::NoFile, u"Data/Res.lmd");
+  if (packFile < 0) ThrowExplained(ErrCode::NoFile, u"Data/Res.lmd", kCannotOpen, std::strerror(errno));
   struct stat st {};
-  if (fstat(packFile, &st) != 0 || !S_ISREG(st.st_mode)) ThrowErr(ErrCode::NoFile, u"Data/Res.lmd");
+  if (fstat(packFile, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ThrowExplained(ErrCode::NoFile, u"Data/Res.lmd", kCannotOpen, "not a file");
+  }
   const int64_t fileSize = st.st_size;
 
   uint8_t head[16];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "platform/input_devices.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
@@ -155,7 +156,10 @@ void StartControllers(platform::InputDevices& dev) {
 void InitInput() {
   ResetTables();
   platform::InputDevices& dev = platform::GetInputDevices();
-  if (!dev.StartService()) ThrowErr(ErrCode::InitFail, u"入力デバイスの初期化に失敗しました。");
+  if (!dev.StartService()) {
+    ThrowExplained(ErrCode::InitFail, u"入力デバイスの初期化に失敗しました。",
+                   "the input devices could not be started", platform::TakeFailure());
+  }
   serviceStarted = true;
   if (dev.OpenKeyboard()) {
     hasKeyboard = true;

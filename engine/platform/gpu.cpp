@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/displays.h"
+#include "platform/failure.h"
 #include "platform/fp.h"
 #include "platform/gl_device.h"
 
@@ -143,10 +145,21 @@ Device::Impl::~Impl() {
 Device* Device::Create(WindowId window) {
   FpDefaultScope fp;
   SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
+  // A window without OpenGL has had its reason noted when it was made.
   if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) return nullptr;
   SDL_GLContext context = SDL_GL_CreateContext(w);
-  if (!context) return nullptr;
-  if (SDL_GL_MakeCurrent(w, context) != 0 || epoxy_gl_version() < 33) {
+  if (!context) {
+    NoteFailure(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (SDL_GL_MakeCurrent(w, context) != 0) {
+    NoteFailure(std::string("OpenGL: ") + SDL_GetError());
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  if (const int version = epoxy_gl_version(); version < 33) {
+    NoteFailure("OpenGL 3.3 is needed; the driver offers " + std::to_string(version / 10) + "." +
+                std::to_string(version % 10));
     SDL_GL_DeleteContext(context);
     return nullptr;
   }

@@ -4,8 +4,10 @@
 #include <xmmintrin.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/audio.h"
+#include "platform/failure.h"
 #include "platform/fp.h"
 
 namespace quarlo::platform::audio {
@@ -25,12 +27,20 @@ void Callback(void*, Uint8* stream, int len) noexcept {
   }
 }
 
+// A program that plays no sound can still start without an output by asking for SDL's
+// silent driver.
+bool Failed() {
+  NoteFailure(std::string(SDL_GetError()) +
+              " (SDL_AUDIODRIVER=dummy runs without a sound output)");
+  return false;
+}
+
 }  // namespace
 
 bool OpenDevice() {
   if (device != 0) return true;
   FpDefaultScope fp;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Failed();
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -41,6 +51,7 @@ bool OpenDevice() {
   // No changes allowed: SDL converts to whatever the hardware takes.
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
+    Failed();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "platform/failure.h"
 #include "platform/fp.h"
 #include "platform/input_devices.h"
 
@@ -98,7 +100,9 @@ class SdlInputDevices final : public InputDevices {
  public:
   bool StartService() override {
     FpDefaultScope fp;
-    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) return true;
+    NoteFailure(std::string(SDL_GetError()));
+    return false;
   }
   void StopService() override {
     FpDefaultScope fp;

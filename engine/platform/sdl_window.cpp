@@ -1,8 +1,13 @@
 #include <SDL.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 
+#include "platform/failure.h"
 #include "platform/fp.h"
 #include "quarlo/utf8.h"
 #include "platform/window.h"
@@ -168,13 +173,41 @@ void Translate(const SDL_Event& e, std::deque<Message>& out) {
   }
 }
 
+// Whether SDL_VIDEODRIVER (a name or a comma-separated list of names) asks for the driver.
+bool AskedFor(std::string_view driver) {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  std::string_view asked = hint ? hint : "";
+  while (!asked.empty()) {
+    const size_t comma = asked.find(',');
+    const std::string name(asked.substr(0, comma));
+    if (name.size() == driver.size() && strncasecmp(name.c_str(), driver.data(), name.size()) == 0)
+      return true;
+    asked = comma == std::string_view::npos ? std::string_view() : asked.substr(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool StartVideo() {
   FpDefaultScope fp;
   // The game is played with its window in front; the desktop's compositor stays on.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    NoteFailure(std::string(SDL_GetError()));
+    return false;
+  }
+  // When no desktop answers (no DISPLAY or WAYLAND_DISPLAY, or the connection failed), SDL
+  // falls back to a driver that draws into memory: the program would run with no window
+  // anybody sees. Only a run that asks for such a driver gets it.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !AskedFor(driver)) {
+    NoteFailure("no display was found (SDL fell back to its " + std::string(driver) +
+                " video driver; a desktop must be reachable through DISPLAY or WAYLAND_DISPLAY)");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  return true;
 }
 
 void StopVideo() {
@@ -199,8 +232,13 @@ WindowId CreateMainWindow(const std::u16string& title, const IconSet* icon) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   WindowId id = Create(title, w, w * 9 / 16, SDL_WINDOW_OPENGL);
-  // Without OpenGL the window still opens; the graphics start-up then reports it.
-  if (!id) id = Create(title, w, w * 9 / 16);
+  // Without OpenGL the window still opens; the graphics start-up then reports it, with
+  // SDL's reason noted here.
+  if (!id) {
+    NoteFailure(std::string("no OpenGL window: ") + SDL_GetError());
+    id = Create(title, w, w * 9 / 16);
+    if (!id) NoteFailure(std::string(SDL_GetError()));
+  }
   if (SDL_Window* win = Find(id)) SetIcon(win, icon);
   return id;
 }

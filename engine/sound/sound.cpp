@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/failure.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -87,7 +88,10 @@ struct Loading {
 }  // namespace
 
 void InitSnd() {
-  if (!audio::OpenDevice()) ThrowErr(ErrCode::InitFail, u"サウンドデバイスの初期化に失敗しました。");
+  if (!audio::OpenDevice()) {
+    ThrowExplained(ErrCode::InitFail, u"サウンドデバイスの初期化に失敗しました。",
+                   "no sound output could be opened", platform::TakeFailure());
+  }
   head = tail = new (AllocTagged(sizeof(SndNode), nullptr)) SndNode{nullptr, nullptr};
 }
 

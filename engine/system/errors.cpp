@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "system/runtime.h"
@@ -6,14 +8,32 @@
 
 namespace quarlo {
 
-[[noreturn]] __attribute__((noinline)) void ThrowErr(int64_t code, const char16_t* text) {
-  // The raise location is where ThrowErr was called from.
-  auto where = reinterpret_cast<uint64_t>(__builtin_return_address(0));
+namespace {
+
+[[noreturn]] void Raise(int64_t code, const char16_t* text, uint64_t where) {
   Runtime& rt = State();
   if (rt.errCell && *rt.errCell != 0) *rt.errCell = code;
   Str* copy = nullptr;
   if (!ReleaseMode() && text) copy = NewStr(std::u16string_view(text), nullptr);
   throw Error{code, copy, where};
+}
+
+}  // namespace
+
+// The raise location is where these were called from.
+[[noreturn]] __attribute__((noinline)) void ThrowErr(int64_t code, const char16_t* text) {
+  Raise(code, text, reinterpret_cast<uint64_t>(__builtin_return_address(0)));
+}
+
+[[noreturn]] __attribute__((noinline)) void ThrowExplained(int64_t code, const char16_t* text,
+                                                          std::string_view what,
+                                                          std::string_view reason) {
+  std::string line = "Quarlo: ";
+  line.append(what);
+  if (!reason.empty()) line.append(": ").append(reason);
+  line.push_back('\n');
+  std::fputs(line.c_str(), stderr);
+  Raise(code, text, reinterpret_cast<uint64_t>(__builtin_return_address(0)));
 }
 
 namespace {

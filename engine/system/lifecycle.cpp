@@ -1,6 +1,8 @@
 // Init, Act and Free: the life of the library, and the clock exports.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -59,13 +61,17 @@ void Init(InitParam* param) {
   [[maybe_unused]] int entered = chdir(platform::ProgramDir().c_str());
 
   if (!ReleaseMode()) {
-    if (!OpenDbgFile()) ThrowErr(ErrCode::NoFile, u"Dbg.txt");
+    if (!OpenDbgFile()) {
+      ThrowExplained(ErrCode::NoFile, u"Dbg.txt", "the debug log Dbg.txt could not be created",
+                     std::strerror(errno));
+    }
     rt.dbgWnd = new (AllocTagged(sizeof(DbgWnd), nullptr)) DbgWnd{};
     WriteDbgStatus(DbgStatus::Started);
   }
 
   if (!rt.hasTitle || rt.title.size() > kMaxTitle) {
-    ThrowErr(ErrCode::InitFail, u"タイトル名が短すぎます。");
+    ThrowExplained(ErrCode::InitFail, u"タイトル名が短すぎます。",
+                   "the window title is missing or longer than 64 units");
   }
 
   CreateWindows();

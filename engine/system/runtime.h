@@ -19,6 +19,12 @@ namespace quarlo {
 // Follows the error-cell rule: the program's cell takes the code only when it is nonzero.
 [[noreturn]] void ThrowErr(int64_t code, const char16_t* text = nullptr);
 
+// Raises as ThrowErr does, after writing one line on standard error: what failed and, when
+// there is one, why (the platform's reason, or the system's). Release mode carries no text
+// with its errors, so this line is how a player learns which device or file was missing.
+[[noreturn]] void ThrowExplained(int64_t code, const char16_t* text, std::string_view what,
+                                 std::string_view reason = {});
+
 // Fills the header of a new library object: count 0, the caller's type information, the
 // class's release function as destructor, and stubs that raise 3007 in the other slots.
 void InitLibHeader(ObjectHeader* header, const TypeInfo* type, void (*dtor)(void*));

@@ -4,6 +4,7 @@
 #include <deque>
 #include <new>
 
+#include "platform/failure.h"
 #include "system/runtime.h"
 #include "system/state.h"
 
@@ -70,7 +71,10 @@ void CreateWindows() {
                    ? platform::CreateMainWindow(rt.title,
                                                 static_cast<const IconSet*>(rt.icon))
                    : 0;
-  if (!rt.mainWnd) ThrowErr(ErrCode::InitFail, u"リソース不足です。");
+  if (!rt.mainWnd) {
+    ThrowExplained(ErrCode::InitFail, u"リソース不足です。", "the main window could not be made",
+                   platform::TakeFailure());
+  }
 
   // Fit the client area to 16:9 at the width the platform gave it, keeping the position.
   platform::FrameMetrics m = platform::Metrics(rt.mainWnd);

@@ -1,6 +1,8 @@
 // The program's entry: binds the runtime, starts it, runs the game, and is the one place
 // that catches an error. Closing the window (error 500) is the normal end, exit code 0;
 // any other error is reported on standard error and ends with exit code 1.
+#include <signal.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -71,11 +73,41 @@ std::optional<std::string> failure;
 // Codes are 32-bit; operating-system faults read as unsigned numbers with the high bit set.
 int64_t Code32(int64_t code) { return static_cast<int64_t>(static_cast<uint32_t>(code)); }
 
+// What a code means, in words a player can act on.
+const char* Meaning(int64_t code) {
+  switch (code) {
+    case quarlo::ErrCode::BadArg: return "bad argument or bad data";
+    case quarlo::ErrCode::Limit: return "a size limit was passed";
+    case quarlo::ErrCode::TexFail: return "a texture could not be made";
+    case quarlo::ErrCode::NoEntry: return "the runtime Data/Quarlo.lmd could not be loaded or bound";
+    case quarlo::ErrCode::Convert: return "a conversion failed";
+    case quarlo::ErrCode::NoFile: return "a file is missing or cannot be opened";
+    case quarlo::ErrCode::InitFail: return "the runtime could not start";
+    case quarlo::ErrCode::Unsupported: return "an operation the object does not have";
+    case quarlo::ErrCode::NoCmp: return "a comparison that is not defined";
+    case quarlo::ErrCode::Short: return "stored data too short";
+    case quarlo::ErrCode::Internal: return "the runtime was misused";
+    case quarlo::kFaultBase | SIGFPE: return "fault: invalid floating-point operation";
+    case quarlo::kFaultBase | SIGSEGV: return "fault: bad memory access or stack overflow";
+    case quarlo::kFaultBase | SIGBUS: return "fault: bad memory access (bus error)";
+    case quarlo::kFaultBase | SIGILL: return "fault: illegal instruction";
+    default: return "unknown error";
+  }
+}
+
+// "varno: error CODE (MEANING)", then the reason when one is known: the text that travelled
+// with the error (debug mode), or why the runtime could not be bound. A runtime that failed
+// to start has already said why on standard error itself.
 void NoteFailure(const quarlo::Error& e) {
   if (e.code == quarlo::ErrCode::Quit || failure) return;
-  failure = "varno: error " + std::to_string(Code32(e.code));
-  if (e.text && Code32(e.code) < quarlo::kFaultBase) failure->append(": ").append(
-      quarlo::ToUtf8(std::u16string_view(quarlo::StrUnits(e.text), static_cast<size_t>(e.text->len))));
+  const int64_t code = Code32(e.code);
+  failure = "varno: error " + std::to_string(code) + " (" + Meaning(code) + ")";
+  if (e.text && code < quarlo::kFaultBase) {
+    failure->append(": ").append(quarlo::ToUtf8(
+        std::u16string_view(quarlo::StrUnits(e.text), static_cast<size_t>(e.text->len))));
+  } else if (code == quarlo::ErrCode::NoEntry && !BindFailure().empty()) {
+    failure->append(": ").append(BindFailure());
+  }
 }
 
 // A text that travels with an error nobody records is given back to the runtime.

@@ -27,7 +27,9 @@ struct Outcome {
 struct Scenario {
   const char* library = nullptr;   // put beside the program as Data/Quarlo.lmd
   const char* libraryInCwd = nullptr;  // put under the current directory instead
-  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::pair<std::string, std::string>> env = {};
+  std::vector<std::string> unset = {};  // variables the program runs without
+  bool pack = false;                    // the build's resource pack beside the library
 };
 
 Outcome RunProgram(const Scenario& setup) {
@@ -37,12 +39,16 @@ Outcome RunProgram(const Scenario& setup) {
   fs::create_directories(cwd + "/Data");
   fs::copy_file(VARNO_PROGRAM, home + "/varno");
   if (setup.library) fs::copy_file(setup.library, home + "/Data/Quarlo.lmd");
+  if (setup.pack) fs::copy_file(QUARLO_PACK, home + "/Data/Res.lmd");
   if (setup.libraryInCwd) fs::copy_file(setup.libraryInCwd, cwd + "/Data/Quarlo.lmd");
 
   // The scenario's variables replace any of the same name that the test runs with.
   auto replaced = [&](const std::string& var) {
     if (var.rfind("FAKE_", 0) == 0) return true;
     for (const auto& [k, v] : setup.env) {
+      if (var.rfind(k + "=", 0) == 0) return true;
+    }
+    for (const std::string& k : setup.unset) {
       if (var.rfind(k + "=", 0) == 0) return true;
     }
     return false;
@@ -93,23 +99,29 @@ TEST(Entry, BindingFailures) {
     const char* name;
     Scenario setup;
     std::string log;
+    std::string why;  // the end of the failure line
   };
+  const std::string noLibrary = "Data/Quarlo.lmd: cannot open shared object file: No such file or directory\n";
   const Case cases[] = {
-      {"no library", {nullptr, nullptr, {}}, ""},
+      {"no library", {nullptr, nullptr, {}}, "", noLibrary},
       // Only the program's own folder is searched, never the current directory.
-      {"library in the current directory", {nullptr, FAKE_LIB_full, {}}, ""},
+      {"library in the current directory", {nullptr, FAKE_LIB_full, {}}, "", noLibrary},
       // Init comes before Free in the order: nothing is bound, nothing is called.
-      {"missing Init", {FAKE_LIB_Init, nullptr, {}}, ""},
+      {"missing Init", {FAKE_LIB_Init, nullptr, {}}, "", ": the library does not export Init\n"},
       // Free is bound and called once; without AllocMem no error record is made.
-      {"missing AllocMem", {FAKE_LIB_AllocMem, nullptr, {}}, "Free\n"},
+      {"missing AllocMem", {FAKE_LIB_AllocMem, nullptr, {}}, "Free\n",
+       ": the library does not export AllocMem\n"},
       // The last name: everything before it is bound, Free runs once although Init never did.
-      {"missing last export", {FAKE_LIB_StopBGMFade, nullptr, {}}, kShutdown},
+      {"missing last export", {FAKE_LIB_StopBGMFade, nullptr, {}}, kShutdown,
+       ": the library does not export StopBGMFade\n"},
   };
+  const std::string line = "varno: error 3001 (the runtime Data/Quarlo.lmd could not be loaded or bound): ";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome o = RunProgram(c.setup);
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, "varno: error 3001\n");
+    EXPECT_EQ(o.err.rfind(line, 0), 0u) << o.err;
+    EXPECT_TRUE(o.err.ends_with(c.why)) << o.err;
     EXPECT_EQ(o.log, c.log);
   }
 }
@@ -117,7 +129,7 @@ TEST(Entry, BindingFailures) {
 TEST(Entry, StartUpFailureIsReportedWithItsText) {
   Outcome o = RunProgram({FAKE_LIB_full, nullptr, {{"FAKE_INIT", "fail"}}});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err, "varno: error 3006: start failed\n");
+  EXPECT_EQ(o.err, "varno: error 3006 (the runtime could not start): start failed\n");
   EXPECT_EQ(o.log, kInit + kShutdown);
 }
 
@@ -131,23 +143,58 @@ TEST(Entry, MainThreadRoundsTowardZeroAndDividesByZeroQuietly) {
 TEST(Entry, InvalidOperationEndsTheRunThroughTheTopLevel) {
   Outcome o = RunProgram({FAKE_LIB_full, nullptr, {{"FAKE_ACT", "nan"}}});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err, "varno: error " + std::to_string(0x80000000u | SIGFPE) + "\n");
+  EXPECT_EQ(o.err, "varno: error " + std::to_string(0x80000000u | SIGFPE) +
+                       " (fault: invalid floating-point operation)\n");
   EXPECT_EQ(o.log, kInit + kShutdown);
 }
 
 TEST(Entry, StackOverflowEndsTheRunThroughTheTopLevel) {
   Outcome o = RunProgram({FAKE_LIB_full, nullptr, {{"FAKE_ACT", "overflow"}}});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err, "varno: error " + std::to_string(0x80000000u | SIGSEGV) + "\n");
+  EXPECT_EQ(o.err, "varno: error " + std::to_string(0x80000000u | SIGSEGV) +
+                       " (fault: bad memory access or stack overflow)\n");
   EXPECT_EQ(o.log, kInit + kShutdown);
 }
 
-TEST(Entry, ShippedLibraryBindsAndReportsAStartFailure) {
-  // The real library binds all its names; with no video driver to open a window, Init fails
-  // and the run ends through the top level (release mode carries no text).
-  Outcome o = RunProgram({QUARLO_LIBRARY, nullptr, {{"SDL_VIDEODRIVER", "dummy_none"}}});
-  EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err.rfind("varno: error 3006", 0), 0u) << o.err;
+TEST(Entry, ShippedLibrarySaysWhatItLacked) {
+  // The real library binds all its names; Init fails for want of something, the runtime says
+  // what on standard error (release mode carries no text with the error), and the program's
+  // line says what the code means.
+  struct Case {
+    const char* name;
+    Scenario setup;
+    std::string reason;  // the runtime's line starts with it
+    std::string line;    // the program's line
+  };
+  const std::string noStart = "varno: error 3006 (the runtime could not start)\n";
+  const Case cases[] = {
+      // No desktop: SDL would fall back to drawing into memory, with no window to be seen.
+      {"no display",
+       {QUARLO_LIBRARY, nullptr, {}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}},
+       "Quarlo: the main window could not be made: no display was found", noStart},
+      {"no video driver",
+       {QUARLO_LIBRARY, nullptr, {{"SDL_VIDEODRIVER", "dummy_none"}}},
+       "Quarlo: the main window could not be made: ", noStart},
+      {"no sound output",
+       {QUARLO_LIBRARY, nullptr, {{"SDL_AUDIODRIVER", "none_here"}}, {}, true},
+       "Quarlo: no sound output could be opened: ", noStart},
+      {"no resource pack",
+       {QUARLO_LIBRARY, nullptr, {{"SDL_AUDIODRIVER", "dummy"}}},
+       "Quarlo: the resource pack Data/Res.lmd could not be opened: No such file or directory\n",
+       "varno: error 3005 (a file is missing or cannot be opened)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = RunProgram(c.setup);
+    EXPECT_EQ(o.exitCode, 1);
+    const size_t at = o.err.find(c.reason);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    // The runtime's reason comes first, the program's line last.
+    EXPECT_TRUE(o.err.ends_with(c.line)) << o.err;
+    if (at != std::string::npos) {
+      EXPECT_LT(at, o.err.size() - c.line.size());
+    }
+  }
 }
 
 }  // namespace

@@ -125,9 +125,12 @@ std::vector<std::string>& Runtime::ViewerRequests() {
 }
 
 Runtime::Runtime(const Options& options) : options_(options) {
-  // Sound plays into nothing unless the test chose a driver: a machine under test may have
-  // no sound card, and test discovery passes only the first of the suite's variables.
+  // Sound plays into nothing and the window is drawn into memory unless the test chose
+  // drivers: a machine under test may have no sound card and no display, and test discovery
+  // passes only the first of the suite's variables. The runtime refuses a display-less
+  // driver that it was not asked for.
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   platform::SetProgramDir(dir_.path());
   platform::SetViewerHook([](const std::string& path) { ViewerRequests().push_back(path); });
   if (options_.init) Init();
