@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -155,6 +156,38 @@ TEST(PlainFiles, ShortWriteRaises3005AndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(r / "out/keep.bin"), "old");
     EXPECT_EQ(Entries(r / "out"), std::set<std::string>{"keep.bin"});
   }
+}
+
+TEST(PlainFiles, AWholeWriteRemovesWhatInterruptedWritesOfTheFileLeft) {
+  // A process that has ended: its temporary files can only be leftovers.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead), alive = std::to_string(getppid());
+
+  Runtime rt;
+  const std::set<std::string> removed = {"keep.bin." + gone + "-1.tmp",
+                                         "keep.bin." + gone + "-17.tmp"};
+  const std::set<std::string> kept = {
+      "keep.bin." + alive + "-1.tmp",                       // a writer still running
+      "keep.bin." + std::to_string(getpid()) + "-90.tmp",  // this process
+      "other.bin." + gone + "-1.tmp",                       // another file's
+      "keep.bin.old." + gone + "-1.tmp",
+      "keep.bin." + gone + ".tmp",
+      "keep.bin." + gone + "-x.tmp",
+      "keep.bin.-1.tmp",
+      "keep.bin." + gone + "-1.tmp.bak",
+  };
+  for (const auto& names : {removed, kept}) {
+    for (const std::string& name : names) WriteFile(rt / name, "left");
+  }
+  TestStr path(u"keep.bin");
+  TestArray data = TestArray::Bytes("data");
+  WriteFileAll(path, data);
+  EXPECT_EQ(ReadFile(rt / "keep.bin"), "data");
+  for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(rt / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(rt / name)) << name;
 }
 
 TEST(PlainFiles, ReplacingKeepsPermissionsAndNewFilesFollowTheUmask) {
