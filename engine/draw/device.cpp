@@ -314,6 +314,7 @@ using namespace quarlo;
 extern "C" {
 
 void Flip() {
+  RequireStarted();
   FlushSprites();
   if (LeanFlip()) {
     gfx.swapChain->PresentTarget(gfx.frameTex, 1);
@@ -351,6 +352,7 @@ void Flip() {
 // Under the whole viewport the opaque black rectangle covers the frame: one clear to opaque
 // black does the same. The back buffer is cleared by Flip, the only pass that draws there.
 void Clear() {
+  RequireStarted();
   static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   FlushSprites();
@@ -370,6 +372,7 @@ void Clear() {
 }
 
 void SetViewport(double x, double y, double w, double h) {
+  RequireStarted();
   FlushSprites();
   gfx.viewportX = x;
   gfx.viewportY = y;
@@ -385,6 +388,7 @@ void SetViewport(double x, double y, double w, double h) {
 }
 
 void ResetViewport() {
+  RequireStarted();
   FlushSprites();
   gpu::Viewport v;
   v.width = static_cast<uint32_t>(gfx.screenW);
@@ -396,11 +400,13 @@ void ResetViewport() {
 
 // Kinds outside their tables are refused rather than looked up past the end.
 void SetZBuf(int64_t kind) {
+  RequireStarted();
   if (kind < 0 || kind >= ZBufKind::Count) ThrowErr(ErrCode::BadArg);
   SelectZBuf(kind);
 }
 
 void SetBlend(int64_t kind) {
+  RequireStarted();
   if (kind < 0 || kind >= BlendKind::Count) ThrowErr(ErrCode::BadArg);
   if (gfx.curBlend == kind) return;
   FlushSprites();
@@ -409,6 +415,7 @@ void SetBlend(int64_t kind) {
 }
 
 void SetFilter(int64_t kind, double r, double g, double b, double a) {
+  RequireStarted();
   if (kind < 0 || kind > 1) ThrowErr(ErrCode::BadArg);
   gfx.filterKind = kind;
   gfx.filterColor[0] = static_cast<float>(r);

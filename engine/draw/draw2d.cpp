@@ -124,6 +124,7 @@ using namespace quarlo;
 extern "C" {
 
 void DrawRect(double x, double y, double w, double h, double r, double g, double b, double a) {
+  RequireStarted();
   FlushSprites();
   if (!Prepare(r, g, b, a)) return;
   double none = 0.0, noneSize = 0.0;
@@ -146,12 +147,14 @@ void DrawRect(double x, double y, double w, double h, double r, double g, double
 
 void DrawTex(Tex* tex, double srcX, double srcY, double srcW, double srcH, double dstX,
              double dstY, double dstW, double dstH, double r, double g, double b, double a) {
+  RequireStarted();
   DrawTexPass(0, tex, srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, 0.0, 0.0, 0.0, r, g, b, a);
 }
 
 void DrawTexRot(Tex* tex, double srcX, double srcY, double srcW, double srcH, double dstX,
                 double dstY, double dstW, double dstH, double centerX, double centerY,
                 double angle, double r, double g, double b, double a) {
+  RequireStarted();
   DrawTexPass(1, tex, srcX, srcY, srcW, srcH, dstX, dstY, dstW, dstH, centerX, centerY, angle,
               r, g, b, a);
 }

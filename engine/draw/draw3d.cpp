@@ -175,11 +175,13 @@ using namespace quarlo;
 extern "C" {
 
 void MoveObjReset(Obj* obj) {
+  RequireStarted();
   SetIdentity(obj->world);
   SetIdentity(obj->normal);
 }
 
 void MoveObjScale(Obj* obj, double x, double y, double z) {
+  RequireStarted();
   FpNoInvalidTrapScope noTrap;
   double m[16], n[16];
   SetIdentity(m);
@@ -193,11 +195,21 @@ void MoveObjScale(Obj* obj, double x, double y, double z) {
   Apply(obj, m, n);
 }
 
-void MoveObjRotX(Obj* obj, double angle) { Rotate(obj, Axis::X, angle); }
-void MoveObjRotY(Obj* obj, double angle) { Rotate(obj, Axis::Y, angle); }
-void MoveObjRotZ(Obj* obj, double angle) { Rotate(obj, Axis::Z, angle); }
+void MoveObjRotX(Obj* obj, double angle) {
+  RequireStarted();
+  Rotate(obj, Axis::X, angle);
+}
+void MoveObjRotY(Obj* obj, double angle) {
+  RequireStarted();
+  Rotate(obj, Axis::Y, angle);
+}
+void MoveObjRotZ(Obj* obj, double angle) {
+  RequireStarted();
+  Rotate(obj, Axis::Z, angle);
+}
 
 void MoveObjTrans(Obj* obj, double x, double y, double z) {
+  RequireStarted();
   FpNoInvalidTrapScope noTrap;
   double m[16];
   SetIdentity(m);
@@ -209,6 +221,7 @@ void MoveObjTrans(Obj* obj, double x, double y, double z) {
 
 void MoveObjSRT(Obj* obj, double sx, double sy, double sz, double rx, double ry, double rz,
                 double tx, double ty, double tz) {
+  RequireStarted();
   FpNoInvalidTrapScope noTrap;
   double m[16], n[16];
   SetSrt(m, {sx, sy, sz}, {rx, ry, rz}, {tx, ty, tz});
@@ -218,27 +231,32 @@ void MoveObjSRT(Obj* obj, double sx, double sy, double sz, double rx, double ry,
 
 bool MoveObjTransLook(Obj* obj, double x, double y, double z, double atX, double atY,
                       double atZ, double upX, double upY, double upZ) {
+  RequireStarted();
   return LookAt(obj, {x, y, z}, {atX, atY, atZ}, {upX, upY, upZ}, false);
 }
 
 bool MoveObjTransLookFix(Obj* obj, double x, double y, double z, double atX, double atY,
                          double atZ, double upX, double upY, double upZ) {
+  RequireStarted();
   return LookAt(obj, {x, y, z}, {atX, atY, atZ}, {upX, upY, upZ}, true);
 }
 
 bool MoveObjTransLookCamera(Obj* obj, double x, double y, double z, double upX, double upY,
                             double upZ) {
+  RequireStarted();
   return LookAt(obj, {x, y, z}, EyePoint(), {upX, upY, upZ}, false);
 }
 
 bool MoveObjTransLookCameraFix(Obj* obj, double x, double y, double z, double upX,
                                double upY, double upZ) {
+  RequireStarted();
   return LookAt(obj, {x, y, z}, EyePoint(), {upX, upY, upZ}, true);
 }
 
 // The eye point is kept even when the vectors are degenerate and the view stays as it was.
 bool SetCamera(double eyeX, double eyeY, double eyeZ, double atX, double atY, double atZ,
                double upX, double upY, double upZ) {
+  RequireStarted();
   FpNoInvalidTrapScope noTrap;
   const V3 eye{eyeX, eyeY, eyeZ};
   scene.eyePos[0] = eyeX;
@@ -262,6 +280,7 @@ bool SetCamera(double eyeX, double eyeY, double eyeZ, double atX, double atY, do
 }
 
 void SetProj(double fovY, double nearZ, double farZ) {
+  RequireStarted();
   FpNoInvalidTrapScope noTrap;
   const double t = std::tan(fovY / 2.0);
   const double depth = farZ - nearZ;
@@ -274,6 +293,7 @@ void SetProj(double fovY, double nearZ, double farZ) {
 }
 
 void SetAmbLight(double r, double g, double b, double r2, double g2, double b2) {
+  RequireStarted();
   const double one[4] = {r, g, b, 0.0}, two[4] = {r2, g2, b2, 0.0};
   for (int k = 0; k < 4; ++k) {
     scene.ambColor1[k] = one[k];
@@ -283,6 +303,7 @@ void SetAmbLight(double r, double g, double b, double r2, double g2, double b2) 
 
 // A zero direction has no unit vector (0/0): refused instead of blackening every mesh.
 void SetDirLight(double x, double y, double z, double r, double g, double b) {
+  RequireStarted();
   FpNoInvalidTrapScope noTrap;
   const double len = Length({x, y, z});
   if (len == 0.0) ThrowErr(ErrCode::BadArg);
@@ -295,6 +316,7 @@ void SetDirLight(double x, double y, double z, double r, double g, double b) {
 
 void SetLight(int64_t index, double x, double y, double z, double w, double r, double g,
               double b) {
+  RequireStarted();
   CheckLightIndex(index);
   const double pos[4] = {x, y, z, 0.0}, colour[4] = {r, g, b, w};
   for (int k = 0; k < 4; ++k) {
@@ -304,6 +326,7 @@ void SetLight(int64_t index, double x, double y, double z, double w, double r, d
 }
 
 void UnsetLight(int64_t index) {
+  RequireStarted();
   CheckLightIndex(index);
   scene.pointLightColor[index][3] = 0.0;
 }
@@ -311,6 +334,7 @@ void UnsetLight(int64_t index) {
 // A skinned mesh is drawn in its bind pose: its own 68-byte vertices through the same
 // layout, joint indices and weights unused.
 void DrawObj(Obj* obj, Tex* tex, Tex* tex2, int64_t element) {
+  RequireStarted();
   FlushSprites();
   SelectZBuf(ZBufKind::Write);
   if (element < 0 || element >= obj->elementNum) ThrowErr(ErrCode::BadArg);

@@ -64,6 +64,7 @@ using namespace quarlo;
 extern "C" {
 
 Font* LoadFont(const TypeInfo* type, Str* name) {
+  RequireStarted();
   MakingObject<Font> making(type, u"Draw@LoadFont", &ReleaseFont);
   Font* font = making.get();
 
@@ -84,6 +85,7 @@ Font* LoadFont(const TypeInfo* type, Str* name) {
 }
 
 Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text, int64_t spacing) {
+  RequireStarted();
   // Refused before anything changes: FreeType takes no size below 1, and a negative
   // spacing would write before the strip's first column.
   if (!font || !text || pixelSize < 1 || spacing < 0) ThrowErr(ErrCode::BadArg);

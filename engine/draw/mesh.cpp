@@ -174,6 +174,7 @@ using namespace quarlo;
 extern "C" {
 
 Obj* LoadObj(const TypeInfo* type, Str* name) {
+  RequireStarted();
   MakingObject<Obj> making(type, u"Draw@LoadObj", &ReleaseObj);
   Obj* obj = making.get();
 

@@ -39,6 +39,7 @@ using namespace quarlo;
 extern "C" {
 
 Tex* LoadTex(const TypeInfo* type, Str* name) {
+  RequireStarted();
   MakingTex making(type, u"Draw@LoadTex");
   Tex* tex = making.get();
 
@@ -91,7 +92,13 @@ Tex* LoadTex(const TypeInfo* type, Str* name) {
   return making.Done();
 }
 
-int64_t GetTexW(Tex* tex) { return tex->imgW; }
-int64_t GetTexH(Tex* tex) { return tex->imgH; }
+int64_t GetTexW(Tex* tex) {
+  RequireStarted();
+  return tex->imgW;
+}
+int64_t GetTexH(Tex* tex) {
+  RequireStarted();
+  return tex->imgH;
+}
 
 }  // extern "C"

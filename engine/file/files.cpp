@@ -55,6 +55,7 @@ using namespace quarlo;
 extern "C" {
 
 Array* ReadPackAll(Str* name) {
+  RequireStarted();
   RequireArg(name);
   if (!ReleaseMode()) {
     FileHandle f = OpenFile(ResourcePath(name), "rb");

@@ -78,6 +78,7 @@ using namespace quarlo;
 extern "C" {
 
 Stream* LoadPackStream(const TypeInfo* type, Str* name) {
+  RequireStarted();
   RequireArg(name);
   FileHandle file;
   int64_t index = -1;

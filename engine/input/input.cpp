@@ -224,6 +224,7 @@ extern "C" {
 // Out-of-range pads and buttons read 0 and change nothing.
 
 int64_t Pad(int64_t pad, int64_t button) {
+  RequireStarted();
   if (!ValidPad(pad) || !ValidRow(button)) return 0;
   return PadHold[pad][button];
 }
@@ -231,6 +232,7 @@ int64_t Pad(int64_t pad, int64_t button) {
 // Swaps two entries, so the mapping stays a permutation: the button that read src now
 // reads what this one read.
 void SetPadCfg(int64_t pad, int64_t button, int64_t src) {
+  RequireStarted();
   if (!ValidPad(pad) || !ValidButton(button)) return;
   for (int64_t k = 0; k < kButtons; ++k) {
     if (PadCfg[pad][k] == src) {
@@ -242,13 +244,18 @@ void SetPadCfg(int64_t pad, int64_t button, int64_t src) {
 }
 
 int64_t GetPadCfg(int64_t pad, int64_t button) {
+  RequireStarted();
   if (!ValidPad(pad) || !ValidButton(button)) return 0;
   return PadCfg[pad][button];
 }
 
-void LockPadCfg(bool flag) { locked = flag; }
+void LockPadCfg(bool flag) {
+  RequireStarted();
+  locked = flag;
+}
 
 void SetPadKey(int64_t pad, int64_t button, Array* keys) {
+  RequireStarted();
   if (!ValidPad(pad) || !ValidRow(button)) return;
   const int64_t* items = ArrayItems<int64_t>(keys);
   for (int64_t i = 0; i < kKeysPerRow; ++i) {

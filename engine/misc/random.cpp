@@ -76,8 +76,14 @@ int64_t GetRnd(quarlo::RndGen* gen, int64_t min, int64_t max) { return quarlo::D
 
 double GetRndF(quarlo::RndGen* gen) { return quarlo::DrawF(gen); }
 
-int64_t Rnd(int64_t min, int64_t max) { return quarlo::Draw(quarlo::SysRnd(), min, max); }
+int64_t Rnd(int64_t min, int64_t max) {
+  quarlo::RequireStarted();
+  return quarlo::Draw(quarlo::SysRnd(), min, max);
+}
 
-double RndF() { return quarlo::DrawF(quarlo::SysRnd()); }
+double RndF() {
+  quarlo::RequireStarted();
+  return quarlo::DrawF(quarlo::SysRnd());
+}
 
 }  // extern "C"

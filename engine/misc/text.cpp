@@ -276,6 +276,9 @@ quarlo::Array* Reverse(quarlo::Array* array, int64_t itemSize) {
 
 quarlo::Array* Shuffle(quarlo::Array* array, int64_t itemSize) {
   using namespace quarlo;
+  // No array is a bad argument, started or not, as for the other array exports.
+  if (!array) ThrowErr(ErrCode::BadArg);
+  RequireStarted();
   size_t size = 0;
   Array* out = CopyToReorder(array, itemSize, u"Tavu@Shuffle", size);
   const auto n = static_cast<uint64_t>(out->len);
@@ -287,6 +290,7 @@ quarlo::Array* Shuffle(quarlo::Array* array, int64_t itemSize) {
 }
 
 quarlo::Array* RndOrder(int64_t n) {
+  quarlo::RequireStarted();
   using namespace quarlo;
   if (n < 0) ThrowErr(ErrCode::BadArg);
   Array* out = NewArray(n, sizeof(int64_t), u"Tavu@RndOrder");

@@ -119,6 +119,7 @@ class FileHandle {
 extern "C" {
 
 void SaveSaveData(quarlo::Str* name, quarlo::Array* bytes) {
+  quarlo::RequireStarted();
   using namespace quarlo;
   std::u16string_view units = SaveName(name);
   if (!bytes || bytes->len < 0) ThrowErr(ErrCode::BadArg);
@@ -129,6 +130,7 @@ void SaveSaveData(quarlo::Str* name, quarlo::Array* bytes) {
 }
 
 quarlo::Array* LoadSaveData(quarlo::Str* name) {
+  quarlo::RequireStarted();
   using namespace quarlo;
   SavePath path = BuildSavePath(SaveName(name));
   FileHandle file(open(path.os.c_str(), O_RDONLY | O_CLOEXEC));

@@ -117,6 +117,7 @@ using quarlo::BGMState;
 using quarlo::music;
 
 extern "C" double StopBGM() {
+  quarlo::RequireStarted();
   music.name.clear();
   double r = 0.0;
   if (music.cur) {
@@ -130,6 +131,7 @@ extern "C" double StopBGM() {
 }
 
 extern "C" double PlayBGM(quarlo::Str* name, double start, double loopStart) {
+  quarlo::RequireStarted();
   if (quarlo::SameName(name)) return 0.0;
   const double r = StopBGM();
   music.cur = quarlo::LoadTrack(name);
@@ -142,6 +144,7 @@ extern "C" double PlayBGM(quarlo::Str* name, double start, double loopStart) {
 }
 
 extern "C" double PlayBGMFade(quarlo::Str* name, double start, double loopStart, int64_t frames) {
+  quarlo::RequireStarted();
   if (quarlo::SameName(name)) return 0.0;
   quarlo::PromoteNextBGM();
   if (!music.cur) return PlayBGM(name, start, loopStart);
@@ -152,6 +155,7 @@ extern "C" double PlayBGMFade(quarlo::Str* name, double start, double loopStart,
 }
 
 extern "C" double PlayBGMCross(quarlo::Str* name, double start, double loopStart, int64_t frames) {
+  quarlo::RequireStarted();
   if (quarlo::SameName(name)) return 0.0;
   quarlo::PromoteNextBGM();
   if (!music.cur) return PlayBGM(name, start, loopStart);
@@ -162,6 +166,7 @@ extern "C" double PlayBGMCross(quarlo::Str* name, double start, double loopStart
 }
 
 extern "C" double StopBGMFade(int64_t frames) {
+  quarlo::RequireStarted();
   if (music.state == BGMState::Fade && !music.next) return 0.0;
   quarlo::PromoteNextBGM();
   music.len = quarlo::Frames(frames);

@@ -144,6 +144,7 @@ namespace audio = quarlo::platform::audio;
 extern "C" {
 
 SndData* LoadSnd(const TypeInfo* type, Str* name) {
+  RequireStarted();
   if (!name) ThrowErr(ErrCode::BadArg);
   Loading load{new (AllocTagged(sizeof(SndData), u"Snd@Load")) SndData{}};
   SndData* snd = load.snd;
@@ -204,6 +205,7 @@ SndData* LoadSnd(const TypeInfo* type, Str* name) {
 }
 
 void PlaySnd(SndData* snd, double start, bool loop, double loopStart) {
+  RequireStarted();
   Checked(snd);
   if (!loop && !IsZero(loopStart)) ThrowErr(ErrCode::BadArg);
   if (!snd->streaming && !IsZero(loopStart)) ThrowErr(ErrCode::BadArg);
@@ -223,24 +225,31 @@ void PlaySnd(SndData* snd, double start, bool loop, double loopStart) {
   audio::Play(snd->buffer, loop || snd->streaming);
 }
 
-void StopSnd(SndData* snd) { audio::Stop(Checked(snd)->buffer); }
+void StopSnd(SndData* snd) {
+  RequireStarted();
+  audio::Stop(Checked(snd)->buffer);
+}
 
 bool ChkPlayingSnd(SndData* snd) {
+  RequireStarted();
   return (audio::GetStatus(Checked(snd)->buffer) & audio::kStatusPlaying) != 0;
 }
 
 void VolumeSnd(SndData* snd, double volume) {
+  RequireStarted();
   Checked(snd)->volume = volume;
   ApplySndVolume(snd);
 }
 
 void PanSnd(SndData* snd, double pan) {
+  RequireStarted();
   Checked(snd);
   int32_t p = 0;
   if (Finite(pan) && ToInt32(pan * 10000.0, &p)) audio::SetPan(snd->buffer, p);
 }
 
 void FreqSnd(SndData* snd, double factor) {
+  RequireStarted();
   Checked(snd);
   if (!Finite(factor)) return;
   const double hz = static_cast<double>(snd->freq) * factor;
@@ -250,16 +259,24 @@ void FreqSnd(SndData* snd, double factor) {
 }
 
 double PosSnd(SndData* snd) {
+  RequireStarted();
   Checked(snd);
   return static_cast<double>(audio::GetCurrentPosition(snd->buffer)) /
          static_cast<double>(snd->bytesPerSec);
 }
 
-double LenSnd(SndData* snd) { return Checked(snd)->len; }
+double LenSnd(SndData* snd) {
+  RequireStarted();
+  return Checked(snd)->len;
+}
 
-double GetMasterVolume() { return masterVolume; }
+double GetMasterVolume() {
+  RequireStarted();
+  return masterVolume;
+}
 
 void SetMasterVolume(double volume) {
+  RequireStarted();
   masterVolume = volume;
   if (!head) return;
   for (SndNode* node = head->next; node; node = node->next) ApplySndVolume(node->snd);

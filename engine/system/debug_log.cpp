@@ -103,6 +103,7 @@ void WriteDbgLines(std::string_view ascii) {
 }  // namespace quarlo
 
 extern "C" void DbgLog(quarlo::Str* text) {
+  quarlo::RequireStarted();
   using namespace quarlo;
   if (ReleaseMode()) ThrowErr(ErrCode::Internal);
   LogLine(text ? std::u16string_view(StrUnits(text), static_cast<size_t>(text->len)) : u"null");

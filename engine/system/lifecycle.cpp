@@ -24,14 +24,16 @@
 
 namespace quarlo {
 
+bool runtimeStarted = false;
+
 namespace {
 Runtime runtime;
-bool started = false;  // Init has been called since the last Free
 
 constexpr size_t kMaxTitle = 64;
 }  // namespace
 
 Runtime& State() { return runtime; }
+[[noreturn]] __attribute__((noinline, cold)) void NotStarted() { ThrowErr(ErrCode::Internal); }
 bool ReleaseMode() { return (runtime.releaseMode & 0xFF) != 0; }
 int64_t PackKey() { return runtime.packKey; }
 platform::WindowId MainWindow() { return runtime.mainWnd; }
@@ -45,8 +47,8 @@ extern "C" {
 void Init(InitParam* param) {
   Runtime& rt = runtime;
   // A second start without Free would orphan the windows and devices of the first.
-  if (started) ThrowErr(ErrCode::Internal);
-  started = true;
+  if (runtimeStarted) ThrowErr(ErrCode::Internal);
+  runtimeStarted = true;
 
   rt.packKey = param->packKey;
   rt.releaseMode = param->releaseMode;
@@ -94,6 +96,7 @@ void Init(InitParam* param) {
 }
 
 void Act() {
+  RequireStarted();
   PumpMessages();
   Flip();
   ActInput();
@@ -107,7 +110,8 @@ void Free() {
   Runtime& rt = runtime;
   ReleaseHeld(SysRnd());
 
-  StopBGM();
+  // No music plays unless Init ran.
+  if (runtimeStarted) StopBGM();
   FreeInput();
   FreeSnd();
   FreeDraw();
@@ -138,10 +142,11 @@ void Free() {
   DestroyWindows();
   runtime.~Runtime();
   new (&runtime) Runtime();
-  started = false;
+  runtimeStarted = false;
 }
 
 void Exit() {
+  RequireStarted();
   platform::Message close;
   close.kind = platform::MsgKind::Close;
   close.window = runtime.mainWnd;

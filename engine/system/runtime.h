@@ -25,6 +25,16 @@ namespace quarlo {
 [[noreturn]] void ThrowExplained(int64_t code, const char16_t* text, std::string_view what,
                                  std::string_view reason = {});
 
+// Set by Init and cleared at the end of Free. The exports that need the started runtime
+// (its windows, devices, pack, generator or log) begin with RequireStarted, so a call
+// outside that span raises 9999 instead of reaching state that does not exist; one load and
+// a branch that is never taken.
+extern bool runtimeStarted;
+[[noreturn]] void NotStarted();
+inline void RequireStarted() {
+  if (!runtimeStarted) [[unlikely]] NotStarted();
+}
+
 // Fills the header of a new library object: count 0, the caller's type information, the
 // class's release function as destructor, and stubs that raise 3007 in the other slots.
 void InitLibHeader(ObjectHeader* header, const TypeInfo* type, void (*dtor)(void*));
