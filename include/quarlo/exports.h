@@ -187,7 +187,7 @@
   X(Chase, bool, (double* value, double target, double step))
 
 // RndOrder: a random order of 0 to n - 1 as n int64 items (count 0), drawn from the runtime's
-//   generator (Init to Free); 1000 for n < 0.
+//   generator, so 9999 before Init and after Free; 1000 for n < 0.
 #define QUARLO_EXPORTS_RNDORDER(X) X(RndOrder, quarlo::Array*, (int64_t n))
 
 // Numbers and text, strings and arrays. Number texts are ASCII.
@@ -209,7 +209,7 @@
 // Reverse: a new array (count 0) with the items in reverse; itemSize -1 takes the array as
 //   a Str and returns a Str.
 // Shuffle: a new array (count 0) with the items in a random order from the runtime's
-//   generator (Init to Free); itemSize -1 as for Reverse.
+//   generator, so 9999 before Init and after Free; itemSize -1 as for Reverse.
 // CmpStr: -1, 0 or 1, comparing UTF-16 units as numbers (no locale, no case folding); a
 //   string that is the start of the other comes first.
 #define QUARLO_EXPORTS_TEXT(X)                                                          \
