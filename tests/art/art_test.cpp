@@ -243,9 +243,10 @@ TEST(ArtFiles, TreesStandInTheGrassOnAFootThatEndsInsideTheirColumn) {
   }
 }
 
-TEST(ArtFiles, TheFighterCarriesHisSwordInEveryCell) {
+TEST(ArtFiles, TheFighterCarriesHisSwordSheathedWhereHeDoesNotSwingIt) {
   // The gold guard and pommel of the sheathed sword stand out above his shoulders in the
-  // standing, walking and running cells (the airborne cell is a running one); the left-facing
+  // standing, walking and running cells. The game shows the cell at (256, 512) while he
+  // attacks, beside the sword in his hand, so there the scabbard is empty. The left-facing
   // cells mirror these.
   art::DecodedDds body = Load("ulmerdas256.lmtex");
   ASSERT_TRUE(body.ok);
@@ -255,7 +256,11 @@ TEST(ArtFiles, TheFighterCarriesHisSwordInEveryCell) {
   for (int row : {0, 2}) {
     for (int col = 0; col < 3; ++col) {
       SCOPED_TRACE(testing::Message() << "cell " << col << ", " << row);
-      EXPECT_GT(Count(body, col * 256, row * 256, 256, 120, gold), 200);
+      int n = Count(body, col * 256, row * 256, 256, 120, gold);
+      if (col == 1 && row == 2)
+        EXPECT_LT(n, 100) << "a second hilt beside the swung sword";
+      else
+        EXPECT_GT(n, 200);
     }
   }
 }

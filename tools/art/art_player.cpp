@@ -26,6 +26,9 @@ struct Pose {
   float hipF = 0, kneeF = 0, hipB = 0, kneeB = 0;  // legs: forward swing, knee bend
   float shF = 0, elF = 0, shB = 0, elB = 0;        // arms: forward raise, elbow bend
   float scarf = 0;                                 // 0 hanging .. 1 flying straight back
+  // False in the cell the game also shows during a strike: the sword sprite then holds the
+  // blade, so the scabbard on his back is empty.
+  bool sheathed = true;
 };
 
 V2 Dir(float a) { return {std::sin(a), std::cos(a)}; }  // 0 points down, positive forward
@@ -203,7 +206,7 @@ void DrawFighter(Canvas& c, const Pose& ps) {
     c.FillOutlined(-100, -100, 100, 100, tails, Solid(kScarf), kInk, 1.4f);
   }
   // The hilt of the sheathed sword: wrapped grip, gold cross guard and pommel.
-  {
+  if (ps.sheathed) {
     V2 pommel = guard + d * 17;
     c.FillOutlined(-100, -100, 100, 100, [&](V2 p) { return SdSegment(p, guard, pommel, 3.2f, 3.2f); },
                    Solid(Rgb(0x5A3524)), kInk, 1.8f);
@@ -261,6 +264,8 @@ void DrawPlayer(Canvas& c) {
   runB.hipF = -0.75f, runB.kneeF = 1.0f, runB.hipB = 0.95f, runB.kneeB = 0.45f;
   runB.shF = -0.8f, runB.elF = 0.9f, runB.shB = 1.0f, runB.elB = 0.8f;
   runB.scarf = 0.9f;
+  // The game shows runA's cell while attacking as well, beside the swung sword.
+  runA.sheathed = false;
 
   Cell(c, 0, 0, stand);
   Cell(c, 1, 0, walkA);
