@@ -2,11 +2,13 @@
 // and frames the game cuts from each, and the block coding itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "dds.h"
@@ -203,17 +205,72 @@ TEST(ArtFiles, FramesTheGameCutsHoldPictures) {
   ASSERT_TRUE(hole.ok);
   EXPECT_EQ(Ink(hole, 0, 368, 512, 144, 8), 0) << "the hole keeps to its 512 x 368 texels";
 
-  // The bar fills are stretched to any width: every column alike, opaque.
-  for (const char* name : {"combo.lmtex", "life.lmtex"}) {
-    art::DecodedDds fill = Load(name);
-    ASSERT_TRUE(fill.ok);
-    EXPECT_EQ(Ink(fill, 0, 0, 32, 32, 254), 32 * 32) << name;
-  }
+  // The life bar's fill is stretched to any width: every column alike, opaque.
+  art::DecodedDds life = Load("life.lmtex");
+  ASSERT_TRUE(life.ok);
+  EXPECT_EQ(Ink(life, 0, 0, 32, 32, 254), 32 * 32);
   // The gauge frame has a clear window for the fill.
   art::DecodedDds gauge = Load("gauge.lmtex");
   ASSERT_TRUE(gauge.ok);
   EXPECT_GT(Ink(gauge, 0, 0, 256, 32), 1000);
   EXPECT_LT(Px(gauge, 128, 16)[3], 100);
+}
+
+// Alpha (0 to 1) of a texture sampled as the runtime does: bilinear, clamped to the edge;
+// u and v in texels.
+double SampleAlpha(const art::DecodedDds& d, double u, double v) {
+  double x = u - 0.5, y = v - 0.5;
+  int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  double fx = x - x0, fy = y - y0;
+  auto at = [&](int px, int py) {
+    px = std::clamp(px, 0, d.width - 1);
+    py = std::clamp(py, 0, d.height - 1);
+    return Px(d, px, py)[3] / 255.0;
+  };
+  return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+TEST(ArtFiles, TheComboFillStaysInsideItsFrameAtEveryLevel) {
+  // The score display's gauge: the frame stretched over 360 x 40 units, the fill over
+  // 2 x value by 40 about the same centre, value 0 to 180, the frame drawn over the fill.
+  art::DecodedDds fill = Load("combo.lmtex");
+  art::DecodedDds frame = Load("gauge.lmtex");
+  ASSERT_TRUE(fill.ok && frame.ok);
+  const double halfW = 180, halfH = 20;
+  // Frame texels outside the frame: clear, and past its last opaque texel to either side in
+  // the row, or above or below it in the column (the frame is a rounded box).
+  auto opaque = [&](int x, int y) { return Px(frame, x, y)[3] >= 128; };
+  std::vector<bool> out(static_cast<size_t>(frame.width) * frame.height);
+  for (int ty = 0; ty < frame.height; ++ty) {
+    for (int tx = 0; tx < frame.width; ++tx) {
+      bool left = false, right = false, up = false, down = false;
+      for (int k = 0; k < tx; ++k) left = left || opaque(k, ty);
+      for (int k = tx + 1; k < frame.width; ++k) right = right || opaque(k, ty);
+      for (int k = 0; k < ty; ++k) up = up || opaque(tx, k);
+      for (int k = ty + 1; k < frame.height; ++k) down = down || opaque(tx, k);
+      out[static_cast<size_t>(ty) * frame.width + tx] = !opaque(tx, ty) && !(left && right && up && down);
+    }
+  }
+  auto outside = [&](double x, double y) {
+    int tx = static_cast<int>((x + halfW) / (2 * halfW) * frame.width);
+    int ty = static_cast<int>((y + halfH) / (2 * halfH) * frame.height);
+    return static_cast<bool>(out[static_cast<size_t>(ty) * frame.width + tx]);
+  };
+  for (int value : {1, 12, 60, 120, 170, 179, 180}) {
+    SCOPED_TRACE(value);
+    double worst = 0, centre = 1;
+    for (double y = -halfH + 0.125; y < halfH; y += 0.25) {
+      for (double x = -value + 0.125; x < value; x += 0.25) {
+        double a = SampleAlpha(fill, (x + value) / (2 * value) * fill.width,
+                               (y + halfH) / (2 * halfH) * fill.height);
+        if (outside(x, y)) worst = std::max(worst, a);
+        if (std::fabs(y) < 4 && std::fabs(x) < 0.8 * value) centre = std::min(centre, a);
+      }
+    }
+    EXPECT_LT(worst, 0.03) << "the fill shows outside the frame";
+    EXPECT_GT(centre, 0.97) << "the fill shows through the frame's window";
+  }
 }
 
 // Texels of a rectangle that pass a colour test, opaque or not.

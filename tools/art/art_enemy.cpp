@@ -265,22 +265,39 @@ static void BarFill(Canvas& c, Col top, Col mid, Col bottom) {
 
 void DrawLifeFill(Canvas& c) { BarFill(c, Rgb(0xFF8A7A), Rgb(0xE5352B), Rgb(0x8E1A1A)); }
 
-void DrawComboFill(Canvas& c) { BarFill(c, Rgb(0xFFF08A), Rgb(0xFFB52E), Rgb(0xD0601A)); }
+// The gauge frame's clear window, in texels of its 256 x 32 image about its centre, and the
+// dark rim just inside it.
+constexpr float kWindowHalfW = 120, kWindowHalfH = 8.5f, kWindowRim = 1.5f;
+
+void DrawComboFill(Canvas& c) {
+  BarFill(c, Rgb(0xFFF08A), Rgb(0xFFB52E), Rgb(0xD0601A));
+  // The gauge stretches the fill to its frame's height and, when full, to its width, with
+  // the frame drawn over it: clear outside the window (reaching under the rim, so no gap
+  // shows), the fill never sticks out of the rounded frame, however wide it is drawn.
+  const float halfW = kWindowHalfW * c.W() / 256, halfH = (kWindowHalfH + kWindowRim) * c.H() / 32;
+  for (int y = 0; y < c.H(); ++y) {
+    for (int x = 0; x < c.W(); ++x) {
+      float across = Clamp01(halfW + 0.5f - std::fabs(x + 0.5f - c.W() * 0.5f));
+      float down = Clamp01(halfH + 0.5f - std::fabs(y + 0.5f - c.H() * 0.5f));
+      c.At(x, y).a *= across * down;
+    }
+  }
+}
 
 void DrawGaugeFrame(Canvas& c) {
   // A rounded frame with a clear window; the fill under it shows through.
   c.SetView({128, 16, 1, 1});
   auto outer = [](V2 p) { return SdBox(p, {0, 0}, 126, 14, 10); };
-  auto inner = [](V2 p) { return SdBox(p, {0, 0}, 120, 8.5f, 6); };
+  auto inner = [](V2 p) { return SdBox(p, {0, 0}, kWindowHalfW, kWindowHalfH, 6); };
   c.Fill(-128, -16, 128, 16, [&](V2 p) { return std::max(outer(p), -inner(p)); },
          [](V2 p, float d) {
            Col col = Mix(Rgb(0xFFF4D0), Rgb(0xB98A36), Clamp01((p.y + 14) / 28));
            return Shade(col, 1 - 0.35f * Smooth(-1.5f, 0, d));
          });
   // Dark rim just inside the window, and a faint glass tint.
-  c.Fill(-128, -16, 128, 16, [&](V2 p) { return std::max(inner(p), -(inner(p) + 1.5f)); },
+  c.Fill(-128, -16, 128, 16, [&](V2 p) { return std::max(inner(p), -(inner(p) + kWindowRim)); },
          Solid(Rgb(0x3A2A14, 0.9f)));
-  c.Fill(-128, -16, 128, 16, [&](V2 p) { return std::max(inner(p) + 1.5f, p.y + 3); },
+  c.Fill(-128, -16, 128, 16, [&](V2 p) { return std::max(inner(p) + kWindowRim, p.y + 3); },
          Solid(Rgb(0xFFFFFF, 0.18f)));
 }
 
