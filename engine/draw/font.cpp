@@ -39,6 +39,15 @@ uint8_t Coverage(const FT_Bitmap& b, unsigned row, unsigned col) {
   }
 }
 
+// The columns a rendered character takes between its spacings: its bitmap's, or, for a
+// blank (a space: nothing to draw), its advance rounded to whole texels, so that words
+// keep their gaps.
+int64_t GlyphColumns(const FT_GlyphSlot g) {
+  if (g->bitmap.width > 0 && g->bitmap.rows > 0) return g->bitmap.width;
+  const int64_t advance = std::max<int64_t>(g->advance.x, 0);  // 26.6 fixed point
+  return (advance + 32) / 64;
+}
+
 int64_t PowerOfTwoAtLeast(int64_t v) {
   int64_t p = 1;
   while (p < v) p *= 2;
@@ -115,7 +124,7 @@ Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text,
     if (!LoadGlyph(face, units[i])) continue;
     const FT_GlyphSlot g = face->glyph;
     tex->imgH = std::max(tex->imgH, base - g->bitmap_top + int64_t{g->bitmap.rows});
-    tex->imgW += int64_t{g->bitmap.width} + 2 * pad;
+    tex->imgW += GlyphColumns(g) + 2 * pad;
     if (tex->imgW > kMaxSide || tex->imgH > kMaxSide) ThrowErr(ErrCode::BadArg);
   }
   tex->texW = PowerOfTwoAtLeast(tex->imgW);
@@ -154,7 +163,7 @@ Tex* MakeFontTex(Font* font, const TypeInfo* type, int64_t pixelSize, Str* text,
         texel[3] = coverage;
       }
     }
-    x += int64_t{bitmap.width} + pad;
+    x += GlyphColumns(g) + pad;
   }
   d.Unmap(tex->texture);
 

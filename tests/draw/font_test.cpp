@@ -34,13 +34,16 @@ class Reference {
   struct Glyph {
     int64_t width = 0, rows = 0, top = 0;
     std::vector<uint8_t> coverage;  // rows of width bytes
+    int64_t advance = 0;            // 26.6 fixed point
+    // The columns between its spacings: a blank (nothing drawn) takes its advance, rounded.
+    int64_t Columns() const { return width > 0 && rows > 0 ? width : (advance + 32) / 64; }
   };
   Glyph Render(char16_t c, int64_t size) {
     platform::FpDefaultScope fp;
     FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size));
     EXPECT_EQ(FT_Load_Char(face_, c, FT_LOAD_RENDER), 0);
     const FT_Bitmap& b = face_->glyph->bitmap;
-    Glyph g{b.width, b.rows, face_->glyph->bitmap_top, {}};
+    Glyph g{b.width, b.rows, face_->glyph->bitmap_top, {}, face_->glyph->advance.x};
     for (unsigned r = 0; r < b.rows; ++r) {
       g.coverage.insert(g.coverage.end(), b.buffer + r * b.pitch, b.buffer + r * b.pitch + b.width);
     }
@@ -73,7 +76,7 @@ Strip Expected(Reference& ref, int64_t size, std::u16string_view text, int64_t s
   Strip s;
   for (char16_t c : text) {
     glyphs.push_back(ref.Render(c, size));
-    s.w += glyphs.back().width + 2 * spacing;
+    s.w += glyphs.back().Columns() + 2 * spacing;
     s.h = std::max(s.h, base - glyphs.back().top + glyphs.back().rows);
   }
   s.alpha.assign(static_cast<size_t>(s.w * s.h), 0);
@@ -86,7 +89,7 @@ Strip Expected(Reference& ref, int64_t size, std::u16string_view text, int64_t s
         s.alpha[static_cast<size_t>(y * s.w + x + c)] = g.coverage[static_cast<size_t>(r * g.width + c)];
       }
     }
-    x += g.width + 2 * spacing;
+    x += g.Columns() + 2 * spacing;
   }
   return s;
 }
@@ -200,6 +203,37 @@ TEST_F(Fonts, WidthIsTheGlyphWidthsPlusTwiceTheSpacingEach) {
     x += w + 4;
   }
   ExpectTexels(t.get(), want);
+}
+
+TEST_F(Fonts, ABlankTakesItsAdvanceSoWordsKeepTheirGaps) {
+  FontRef font = Load();
+  // Blanks render nothing and take the advance FreeType gives them, rounded to whole
+  // texels; everything else takes its bitmap's width.
+  auto columns = [&](char16_t c, int64_t size) {
+    const Reference::Glyph g = ref.Render(c, size);
+    const bool blank = c == u' ' || c == u'\u00A0';
+    EXPECT_EQ(blank, g.width * g.rows == 0) << static_cast<int>(c);
+    return blank ? (g.advance + 32) / 64 : g.width;
+  };
+  const struct {
+    int64_t size;
+    std::u16string text;
+    int64_t spacing;
+  } cases[] = {
+      {24, u"Hello, runtime!", 0}, {24, u"Hello, runtime!", 2}, {13, u"a b  c", 1},
+      {32, u" lead", 0},           {32, u"trail ", 3},          {20, u"   ", 2},
+      {20, u"no\u00A0break", 0},   {48, u"NoBlanks", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << ", spacing " << c.spacing);
+    int64_t want = 0;
+    for (char16_t ch : c.text) want += columns(ch, c.size) + 2 * c.spacing;
+    TexRef t = Make(font.get(), c.size, c.text, c.spacing);
+    EXPECT_EQ(GetTexW(t.get()), want);
+    ExpectTexels(t.get(), Expected(ref, c.size, c.text, c.spacing));
+  }
+  // A space is several texels wide at a readable size: the gap a word needs.
+  EXPECT_GE(columns(u' ', 24), 5);
 }
 
 TEST_F(Fonts, GlyphsShareOneBaseline) {
