@@ -7,10 +7,11 @@
 // What every export shares:
 // - Failures raise quarlo::Error (error.h) with the codes named; its text, in debug mode
 //   only, is a string of count 0 that the catcher frees with FreeMem.
-// - Exports of the started runtime (the window and frame step, drawing, textures, fonts,
-//   meshes, sounds, music, pads, the pack, save data, Rnd and RndF, DbgLog) raise 9999
-//   before Init and after Free. Math, text conversion, memory, generators made with MakeRnd,
-//   plain files and their streams work at any time.
+// - Exports of the started runtime (Exit and Act, Rnd, RndF, RndOrder and Shuffle, DbgLog,
+//   ReadPackAll and LoadPackStream, the save data, and every export from Flip to SetPadKey
+//   and from PlayBGM to StopBGMFade) raise 9999 before Init and after Free. Math, text
+//   conversion, memory, generators made with MakeRnd, plain files and their streams work at
+//   any time.
 // - A returned string, array or object is a new block of count 0 (IToS, IToSF, FToS and
 //   FToSF: count 1) that the caller takes over: a string or array goes with FreeMem; an
 //   object (Tex, Font, Obj, Stream, SndData, RndGen) by calling its header's dtor slot, then
@@ -198,11 +199,11 @@
 // IToS: the value as text by kind: 0 signed decimal, 1 the low 16 bits as one unit, 2 "true"
 //   or "false" by the low byte, 3 to 6 the low 8, 16, 32 or 64 bits unsigned. Count 1: the
 //   caller already holds it. 9999 for another kind.
-// IToSF: formatted by spec: [+ or space][- or 0][width] then d, x or X ("04X": 00FF); count
-//   1. 1000 for a spec that breaks this pattern, 1001 for a spec over 28 units (FToSF: 31)
-//   or a text over 64, 9999 for units after the letter.
+// IToSF: formatted by the pattern [+ or space][- or 0][width] then d, x or X ("04X": 00FF);
+//   count 1. 1000 for a pattern that breaks this form, 1001 for a pattern over 28 units
+//   (FToSF: 31) or a text over 64, 9999 for units after the letter.
 // FToS: the value as "%g" writes it (six significant digits); count 1.
-// FToSF: formatted by spec: [+ or space][- or 0][width][.precision] then e, f or g (".2f":
+// FToSF: formatted by the pattern [+ or space][- or 0][width][.precision] then e, f or g (".2f":
 //   3.14); count 1; raises as IToSF.
 // Sort: a stable merge sort in place of items of itemSize bytes (1, 2, 8...); cmp gets two
 //   items' addresses and returns more than 0 when the first goes after the second.
@@ -216,9 +217,9 @@
   X(SToI, int64_t, (quarlo::Str * text))                                                \
   X(SToF, double, (quarlo::Str * text))                                                 \
   X(IToS, quarlo::Str*, (int64_t value, int64_t kind))                                  \
-  X(IToSF, quarlo::Str*, (int64_t value, quarlo::Str* spec))                            \
+  X(IToSF, quarlo::Str*, (int64_t value, quarlo::Str* pattern))                         \
   X(FToS, quarlo::Str*, (double value))                                                 \
-  X(FToSF, quarlo::Str*, (double value, quarlo::Str* spec))                             \
+  X(FToSF, quarlo::Str*, (double value, quarlo::Str* pattern))                          \
   X(Sort, void, (quarlo::Array * array, int64_t itemSize,                               \
                  int64_t (*cmp)(const void* a, const void* b)))                         \
   X(Reverse, quarlo::Array*, (quarlo::Array * array, int64_t itemSize))                 \
