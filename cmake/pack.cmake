@@ -14,6 +14,23 @@ function(quarlo_pack_resource name file)
   set_property(GLOBAL APPEND PROPERTY QUARLO_PACK_TARGETS ${ARG_DEPENDS})
 endfunction()
 
+# Copies a resource to where debug mode reads it under the program folder bin ("Tavu/..."
+# names under Data/, others under Res/), and sets out_var to that file.
+function(quarlo_loose_resource name file bin out_var)
+  if(name MATCHES "^Tavu/")
+    set(out ${bin}/Data/${name})
+  else()
+    set(out ${bin}/Res/${name})
+  endif()
+  get_filename_component(out_dir ${out} DIRECTORY)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${out}
+    DEPENDS ${file}
+    VERBATIM)
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()
+
 function(quarlo_write_pack)
   get_property(names GLOBAL PROPERTY QUARLO_PACK_NAMES)
   get_property(files GLOBAL PROPERTY QUARLO_PACK_FILES)
@@ -24,17 +41,7 @@ function(quarlo_write_pack)
   set(loose)
   foreach(name file IN ZIP_LISTS names files)
     list(APPEND args "${name}" "${file}")
-    if(name MATCHES "^Tavu/")
-      set(out ${VARNO_DATA_DIR}/${name})
-    else()
-      set(out ${VARNO_BIN_DIR}/Res/${name})
-    endif()
-    get_filename_component(out_dir ${out} DIRECTORY)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${out}
-      DEPENDS ${file}
-      VERBATIM)
+    quarlo_loose_resource("${name}" "${file}" ${VARNO_BIN_DIR} out)
     list(APPEND loose ${out})
   endforeach()
 
