@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/gpu.h"
 #include "quarlo_build/settings.h"
 #include "support/support.h"
+#include "system/memory.h"
 #include "system/runtime.h"
 
 namespace quarlo::fuzz {
@@ -17,8 +19,14 @@ namespace {
 // The program's mode: rounding toward zero, invalid operations trapped.
 constexpr unsigned kGameMxcsr = 0x7F00;
 
-// Lives until the process ends: freeing it at exit would race the platform's own teardown.
 test::Runtime* runtime = nullptr;
+
+// Registered after the runtime started, so it runs before the platform's own exit handlers
+// (registered while it started) and before the leak check at exit.
+void FreeRuntime() {
+  delete runtime;
+  runtime = nullptr;
+}
 
 }  // namespace
 
@@ -32,6 +40,29 @@ void StartRuntime(bool release) {
   runtime = new test::Runtime(test::Runtime::Options{.release = release, .packKey = build::kPackKey});
   std::filesystem::create_directories(*runtime / "Res");
   if (chdir(runtime->dir().c_str()) != 0) std::abort();
+  std::atexit(FreeRuntime);
+}
+
+Live CountLive() { return {ListedBlocks(), platform::gpu::LiveObjects()}; }
+
+void ExpectNoGrowth(const Live& before, const Live& now) {
+  if (now.blocks <= before.blocks && now.deviceObjects <= before.deviceObjects) return;
+  std::fprintf(stderr,
+               "==fuzz== LEAK: this input left %lld more listed block(s) (%llu -> %llu) and "
+               "%lld more device object(s) (%llu -> %llu)\n",
+               static_cast<long long>(now.blocks - before.blocks),
+               static_cast<unsigned long long>(before.blocks),
+               static_cast<unsigned long long>(now.blocks),
+               static_cast<long long>(now.deviceObjects - before.deviceObjects),
+               static_cast<unsigned long long>(before.deviceObjects),
+               static_cast<unsigned long long>(now.deviceObjects));
+  std::abort();
+}
+
+void Input(const std::function<void()>& body) {
+  const Live before = CountLive();
+  body();
+  ExpectNoGrowth(before, CountLive());
 }
 
 void PutFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -1,5 +1,6 @@
 // What the fuzz targets share: one started runtime per process, the input as a file or a
-// string of the runtime, and the program's floating-point mode around each call.
+// string of the runtime, the program's floating-point mode around each call, and a leak
+// check around each input.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 namespace quarlo::fuzz {
 
 // Starts the runtime once, headless, in a folder of its own that becomes the current one.
+// It is freed, and its folder removed, when the process exits normally.
 void StartRuntime(bool release);
 // A target over the runtime starts it before its first input, in the mode given.
 #define QUARLO_FUZZ_RUNTIME(release)                          \
@@ -21,6 +23,29 @@ void StartRuntime(bool release);
     ::quarlo::fuzz::StartRuntime(release);                    \
     return 0;                                                 \
   }
+
+// Every input is run inside Input, the whole of LLVMFuzzerTestOneInput's work in its body:
+//
+//   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+//     quarlo::fuzz::Input([&] { ... });
+//     return 0;
+//   }
+//
+// It counts the runtime's listed blocks (debug mode only) and the live device objects
+// before and after the body, and aborts naming both counts when either grew: whatever an
+// input made must be gone once it is done, threads' work included (join or stop them in
+// the body). Something made once and kept for the process (a cache filled on first use)
+// is made before the first input instead, e.g. in the target's own initialisation.
+void Input(const std::function<void()>& body);
+
+// The counts Input compares, for a target that must check at a point of its own.
+struct Live {
+  uint64_t blocks;
+  uint64_t deviceObjects;
+};
+Live CountLive();
+// Aborts with a message when now holds more of either than before.
+void ExpectNoGrowth(const Live& before, const Live& now);
 
 // Writes the bytes to the path, relative to the runtime's folder.
 void PutFile(const std::string& path, const uint8_t* data, size_t size);

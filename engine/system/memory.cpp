@@ -119,6 +119,15 @@ void StartAllocList() {
   if (!allocList) allocList = new AllocList;
 }
 
+uint64_t ListedBlocks() {
+  std::lock_guard<std::mutex> hold(allocListLock);
+  uint64_t n = 0;
+  if (allocList) {
+    for (AllocNode* node = allocList->head.next; node; node = node->next) ++n;
+  }
+  return n;
+}
+
 void CheckLeaks() {
   // The list is taken whole; blocks made or freed from now on are no longer listed.
   AllocList* list = nullptr;
