@@ -10,6 +10,23 @@
 namespace quarlo::test {
 namespace {
 
+// The extended header's fields: a DXGI format, a resource dimension (3 is 2D), misc flags
+// (4 is a cube) and an array size.
+struct Dx10 {
+  uint32_t format = 77, dimension = 3, misc = 0, arraySize = 1;
+};
+
+// The same file with the code "DX10" and its extended header between header and blocks.
+std::string WithDx10(std::string dds, const Dx10& x) {
+  dds.replace(84, 4, "DX10");
+  std::string ext(20, '\0');
+  PutU32(ext, 0, x.format);
+  PutU32(ext, 4, x.dimension);
+  PutU32(ext, 8, x.misc);
+  PutU32(ext, 12, x.arraySize);
+  return dds.insert(128, ext);
+}
+
 struct Refusal {
   const char* what;
   std::string bytes;
@@ -41,6 +58,16 @@ std::vector<Refusal> Refusals() {
       {"wrong signature and DXT1", file(with([](DdsHeader& h) { h.signature = "XXXX"; h.fourCC = "DXT1"; })), ErrCode::BadArg, true},
       {"DXT1 and a bad width", file(with([](DdsHeader& h) { h.fourCC = "DXT1"; h.width = 300; })), ErrCode::BadArg, true},
       {"bad width and no data", DdsHeaderBytes(with([](DdsHeader& h) { h.width = 300; })), ErrCode::Limit, true},
+      // The extended header: anything but one 2D texture of BC3 blocks, and BC3 blocks
+      // counted from where they start.
+      {"DX10: BC1", WithDx10(SolidDds(64, 64), {.format = 71}), ErrCode::BadArg, true},
+      {"DX10: RGBA8", WithDx10(SolidDds(64, 64), {.format = 28}), ErrCode::BadArg, true},
+      {"DX10: BC3 in 3D", WithDx10(SolidDds(64, 64), {.dimension = 4}), ErrCode::BadArg, true},
+      {"DX10: BC3 cube", WithDx10(SolidDds(64, 64), {.misc = 4}), ErrCode::BadArg, true},
+      {"DX10: BC3 array of 2", WithDx10(SolidDds(64, 64), {.arraySize = 2}), ErrCode::BadArg, true},
+      {"DX10: extended header cut short", WithDx10(SolidDds(64, 64), {}).substr(0, 147), ErrCode::BadArg, true},
+      {"DX10: BC3 one block short", WithDx10(SolidDds(64, 64), {}).substr(0, 148 + 64 * 64 - 1), ErrCode::BadArg, true},
+      {"DX10: BC1 and a bad width", WithDx10(file(with([](DdsHeader& h) { h.width = 300; })), {.format = 71}), ErrCode::BadArg, true},
   };
   return r;
 }
@@ -124,6 +151,26 @@ TEST(LoadTex, AnUnflaggedDxt1CodeIsReadAsDxt5Blocks) {
   ASSERT_TRUE(t);
   DrawTex(t.get(), 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 1);
   EXPECT_EQ(Present().At(4, 4), Red());
+}
+
+// The blocks of a file with the extended header start after it: each BC3 form draws the
+// texels of the same blocks in a plain DXT5 file.
+TEST(LoadTex, Dx10Bc3BlocksAreReadFromWhereTheyStart) {
+  Runtime rt;
+  const std::string twin = QuadrantDds();
+  TexRef plain = LoadTestTex(rt, "twin.lmtex", twin);
+  DrawTex(plain.get(), 0, 0, 64, 64, 0, 0, 64, 64, 1, 1, 1, 1);
+  const Frame expected = Present();
+  ASSERT_EQ(expected.At(8, 8), Red());
+  ASSERT_EQ(expected.At(56, 56), White());
+  for (uint32_t format : {76u, 77u, 78u}) {  // typeless, plain, sRGB
+    SCOPED_TRACE(format);
+    TexRef t = LoadTestTex(rt, "dx10.lmtex", WithDx10(twin, {.format = format}));
+    EXPECT_EQ(GetTexW(t.get()), 64);
+    EXPECT_EQ(GetTexH(t.get()), 64);
+    DrawTex(t.get(), 0, 0, 64, 64, 0, 0, 64, 64, 1, 1, 1, 1);
+    EXPECT_TRUE(Present().rgba == expected.rgba);
+  }
 }
 
 TEST(LoadTex, TheObjectCarriesTheCallersTypeAndReleasesItsDeviceObjects) {
