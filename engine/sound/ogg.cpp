@@ -76,6 +76,20 @@ void FreeState(OggDecoder* d) {
   FreeBlock(d);
 }
 
+// Every link of a chained file is played in the first link's format, so a link of another
+// rate or channel count would play at the wrong pitch and length: such a file is refused.
+// libvorbisfile opens a chain past its first link when that link's samples are all on one
+// page, so a chain is taken back to its first sample frame.
+bool ChainPlaysWhole(OggVorbis_File* file) {
+  const long links = ov_streams(file);
+  const vorbis_info* first = ov_info(file, 0);
+  for (long link = 1; link < links; ++link) {
+    const vorbis_info* info = ov_info(file, static_cast<int>(link));
+    if (!info || info->rate != first->rate || info->channels != first->channels) return false;
+  }
+  return links == 1 || ov_pcm_seek(file, 0) == 0;
+}
+
 }  // namespace
 
 bool OpenOgg(Str* name, int64_t* channels, int64_t* rate, int64_t* bits, int64_t* totalBytes,
@@ -95,7 +109,7 @@ bool OpenOgg(Str* name, int64_t* channels, int64_t* rate, int64_t* bits, int64_t
   }
   const vorbis_info* info = ov_info(&d->file, -1);
   const ogg_int64_t frames = ov_pcm_total(&d->file, -1);
-  if (!ov_seekable(&d->file) || !info || frames < 0) {
+  if (!ov_seekable(&d->file) || !info || frames < 0 || !ChainPlaysWhole(&d->file)) {
     ov_clear(&d->file);
     const bool closeFailed = d->closeFailed;
     FreeState(d);

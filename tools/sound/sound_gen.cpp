@@ -1,9 +1,12 @@
 // Writes a test sound as Ogg Vorbis: a steady tone, a tone that steps up every second (so
 // that what plays tells the time), a sweep, or silence.
 //   sound_gen OUT SECONDS [--freq HZ] [--to HZ] [--step HZ] [--amp A] [--rate HZ] [--channels N]
+//             [--then SECONDS [options...]]...
 // --freq: the tone (default 440); --to: sweep linearly from --freq to this by the end;
 // --step: add this many Hz at each whole second; --amp: peak 0..1 (default 0.5; 0 is
 // silence); --rate: samples per second (default 44100); --channels: 1 or 2 (default 2).
+// --then starts another link of a chained file, a sound of its own with its own options
+// (each link has its own serial number, as in files joined end to end).
 // A length of 0 gives a sound without samples. The same arguments always give the same
 // bytes.
 #include <vorbis/vorbisenc.h>
@@ -17,22 +20,32 @@
 
 namespace {
 
+// One link of the file (a plain file has one).
 struct Options {
-  std::string out;
   double seconds = 0.0;
   double freq = 440.0, to = -1.0, step = 0.0, amp = 0.5;
   long rate = 44100;
   int channels = 2;
 };
 
-bool Parse(int argc, char** argv, Options* o) {
+bool Valid(const Options& o) {
+  return o.seconds >= 0.0 && o.rate > 0 && (o.channels == 1 || o.channels == 2) && o.amp >= 0.0 &&
+         o.amp <= 1.0;
+}
+
+bool Parse(int argc, char** argv, std::string* out, std::vector<Options>* links) {
   if (argc < 3) return false;
-  o->out = argv[1];
-  o->seconds = std::atof(argv[2]);
-  for (int i = 3; i + 1 < argc; i += 2) {
+  *out = argv[1];
+  links->push_back({.seconds = std::atof(argv[2])});
+  for (int i = 3; i < argc; i += 2) {
+    if (i + 1 >= argc) return false;
     const std::string flag = argv[i];
     const double v = std::atof(argv[i + 1]);
-    if (flag == "--freq") o->freq = v;
+    Options* o = &links->back();
+    if (flag == "--then") {
+      if (!Valid(*o)) return false;
+      links->push_back({.seconds = v});
+    } else if (flag == "--freq") o->freq = v;
     else if (flag == "--to") o->to = v;
     else if (flag == "--step") o->step = v;
     else if (flag == "--amp") o->amp = v;
@@ -40,9 +53,7 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (flag == "--channels") o->channels = static_cast<int>(v);
     else return false;
   }
-  if ((argc - 3) % 2 != 0) return false;
-  return o->seconds >= 0.0 && o->rate > 0 && (o->channels == 1 || o->channels == 2) &&
-         o->amp >= 0.0 && o->amp <= 1.0;
+  return Valid(links->back());
 }
 
 // The frequency at time t seconds of a sound len seconds long.
@@ -63,7 +74,7 @@ bool WritePages(ogg_stream_state* os, FILE* f, bool flush) {
   return true;
 }
 
-bool Encode(const Options& o, FILE* f) {
+bool Encode(const Options& o, int serial, FILE* f) {
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, o.channels, o.rate, 0.4f) != 0) return false;
@@ -74,7 +85,7 @@ bool Encode(const Options& o, FILE* f) {
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1);  // a fixed serial number keeps the output the same
+  ogg_stream_init(&os, serial);  // a fixed serial number keeps the output the same
 
   ogg_packet header, comments, codebooks;
   vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
@@ -122,23 +133,25 @@ bool Encode(const Options& o, FILE* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  if (!Parse(argc, argv, &o)) {
+  std::string out;
+  std::vector<Options> links;
+  if (!Parse(argc, argv, &out, &links)) {
     std::fprintf(stderr,
                  "usage: %s OUT SECONDS [--freq HZ] [--to HZ] [--step HZ] [--amp A] [--rate HZ] "
-                 "[--channels N]\n",
+                 "[--channels N] [--then SECONDS [options...]]...\n",
                  argv[0]);
     return 2;
   }
-  FILE* f = std::fopen(o.out.c_str(), "wb");
+  FILE* f = std::fopen(out.c_str(), "wb");
   if (!f) {
-    std::perror(o.out.c_str());
+    std::perror(out.c_str());
     return 1;
   }
-  const bool ok = Encode(o, f);
+  bool ok = true;
+  for (size_t i = 0; i < links.size() && ok; ++i) ok = Encode(links[i], static_cast<int>(i) + 1, f);
   if (std::fclose(f) != 0 || !ok) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], o.out.c_str());
-    std::remove(o.out.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], out.c_str());
+    std::remove(out.c_str());
     return 1;
   }
   return 0;
