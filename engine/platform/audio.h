@@ -27,6 +27,9 @@ bool OpenDevice();
 // Stops mixing and closes the output; the buffers stay.
 void CloseDevice();
 bool DeviceOpen();
+// SDL's subsystems that were running when the output last opened (SDL_INIT_* bits), before
+// its thread started: every one the runtime starts is among them.
+uint32_t SubsystemsAtOpen();
 
 struct BufferDesc {
   uint32_t channels;  // 1 or 2
@@ -35,11 +38,13 @@ struct BufferDesc {
 };
 
 // Two byte ranges a lock hands out: the second is the wrap to the buffer's start, or empty.
+// Both lie in one staging block of the lock's own, which Unlock copies in and frees.
 struct LockedRange {
   void* ptr1 = nullptr;
   uint32_t bytes1 = 0;
   void* ptr2 = nullptr;
   uint32_t bytes2 = 0;
+  uint32_t offset = 0;  // where ptr1's bytes go
 };
 
 class Buffer;
@@ -69,8 +74,10 @@ void Stop(Buffer* b);
 uint32_t GetStatus(const Buffer* b);
 
 // Hands out bytes from offset, wrapping at the end (offset inside the buffer, bytes up to
-// the buffer's size). What is written there reaches the buffer at Unlock; until then the
-// mixer plays what was there before.
+// the buffer's size). What is written there reaches the buffer at Unlock, a piece of at
+// most kUnlockPieceBytes at a time, so the mix never waits for a whole copy; until then the
+// mixer plays what was there before. Every Lock is followed by one Unlock of its range.
+inline constexpr uint32_t kUnlockPieceBytes = 16384;
 bool Lock(Buffer* b, uint32_t offset, uint32_t bytes, LockedRange* out);
 void Unlock(Buffer* b, const LockedRange& range);
 
@@ -81,5 +88,14 @@ void MixInto(int16_t* out, uint32_t frames, uint32_t rate);
 // clears it when it closes; the mixer benchmark sets it to mix without a device.
 uint32_t DeviceRate();
 void SetDeviceRate(uint32_t rate);
+
+// Stops or resumes the device's calls into the mix (tests and fuzzing then call MixInto
+// themselves); nothing while the device is closed.
+void PauseDevice(bool paused);
+
+// What the mix waits for, as tests watch it: the lock every call above takes. Whether the
+// calling thread holds it now, and how many times it has been taken.
+bool MixLockHeldHere();
+uint64_t MixLockTakes();
 
 }  // namespace quarlo::platform::audio

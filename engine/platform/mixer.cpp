@@ -1,11 +1,12 @@
 // The secondary buffers and their mix: every playing buffer resampled to the device's
 // rate by linear interpolation, scaled by its volume and pan, summed and clipped.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "platform/audio.h"
 
@@ -13,7 +14,7 @@ namespace quarlo::platform::audio {
 
 class Buffer {
  public:
-  std::vector<int16_t> samples;  // interleaved, channels per frame
+  std::unique_ptr<int16_t[]> samples;  // interleaved, channels per frame
   uint32_t channels = 1;
   uint32_t frames = 0;
   int32_t volume = 0, pan = 0;
@@ -21,9 +22,10 @@ class Buffer {
   float gainL = 1.0f, gainR = 1.0f;
   uint64_t pos = 0;  // play position in frames, 32.32 fixed point
   bool playing = false, looping = false;
-  // The bytes of the lock in progress, handed out until Unlock copies them in.
-  std::vector<uint8_t> staged;
-  uint32_t stagedAt = 0;
+  // The list of buffers the mix walks: linked through the buffers themselves, so that
+  // adding one allocates nothing while the mix waits.
+  Buffer* prev = nullptr;
+  Buffer* next = nullptr;
   uint32_t BlockAlign() const { return channels * 2; }
   uint32_t Bytes() const { return frames * BlockAlign(); }
 };
@@ -31,14 +33,31 @@ class Buffer {
 namespace {
 
 // Guards every buffer and the list; the mixer holds it for one callback's worth of mixing.
+// Nothing else is done under it that takes long: no allocation, no copy of a whole buffer.
 std::mutex mixLock;
-std::vector<Buffer*> buffers;
+std::atomic<uint64_t> mixLockTakes{0};
+thread_local bool mixLockHeldHere = false;
+Buffer* first = nullptr;
 uint32_t deviceRate = 0;
 // The sum before clipping, a piece of the callback at a time: the callback allocates nothing.
 constexpr uint32_t kChunkFrames = 512;
 float mixSum[2 * kChunkFrames];
 
 constexpr uint64_t kOne = uint64_t{1} << 32;
+
+class MixHold {
+ public:
+  MixHold() : hold_(mixLock) {
+    mixLockTakes.fetch_add(1, std::memory_order_relaxed);
+    mixLockHeldHere = true;
+  }
+  ~MixHold() { mixLockHeldHere = false; }
+  MixHold(const MixHold&) = delete;
+  MixHold& operator=(const MixHold&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> hold_;
+};
 
 float Amplitude(int32_t hundredths) {
   if (hundredths <= kVolumeMin) return 0.0f;  // the bottom of the scale is silence
@@ -56,7 +75,7 @@ void UpdateGains(Buffer* b) {
 void MixBuffer(Buffer* b, float* acc, uint32_t frames, uint32_t rate) {
   const uint64_t step = (uint64_t{b->freq} << 32) / rate;
   const uint64_t end = uint64_t{b->frames} << 32;
-  const int16_t* s = b->samples.data();
+  const int16_t* s = b->samples.get();
   const uint32_t ch = b->channels;
   for (uint32_t k = 0; k < frames; ++k) {
     const auto i = static_cast<uint32_t>(b->pos >> 32);
@@ -89,28 +108,33 @@ void MixBuffer(Buffer* b, float* acc, uint32_t frames, uint32_t rate) {
 Buffer* CreateBuffer(const BufferDesc& d) {
   if (d.channels < 1 || d.channels > 2 || d.rate < kFreqMin || d.rate > kFreqMax) return nullptr;
   if (d.bytes == 0 || d.bytes % (d.channels * 2) != 0) return nullptr;
-  std::lock_guard<std::mutex> hold(mixLock);
-  if (deviceRate == 0) return nullptr;
-  auto* b = new (std::nothrow) Buffer;
+  // Made and silenced before the mix is kept waiting for the list.
+  std::unique_ptr<Buffer> b(new (std::nothrow) Buffer);
   if (!b) return nullptr;
-  try {
-    b->samples.assign(d.bytes / 2, 0);
-    buffers.push_back(b);
-  } catch (const std::bad_alloc&) {
-    delete b;
-    return nullptr;
-  }
+  b->samples.reset(new (std::nothrow) int16_t[d.bytes / 2]());
+  if (!b->samples) return nullptr;
   b->channels = d.channels;
   b->frames = d.bytes / (d.channels * 2);
   b->freq = d.rate;
-  return b;
+  {
+    MixHold hold;
+    if (deviceRate != 0) {
+      b->next = first;
+      if (first) first->prev = b.get();
+      first = b.get();
+      return b.release();
+    }
+  }
+  return nullptr;
 }
 
 void ReleaseBuffer(Buffer*& b) {
   if (!b) return;
   {
-    std::lock_guard<std::mutex> hold(mixLock);
-    buffers.erase(std::remove(buffers.begin(), buffers.end(), b), buffers.end());
+    MixHold hold;
+    if (b->prev) b->prev->next = b->next;
+    if (b->next) b->next->prev = b->prev;
+    if (first == b) first = b->next;
   }
   delete b;
   b = nullptr;
@@ -118,7 +142,7 @@ void ReleaseBuffer(Buffer*& b) {
 
 bool SetVolume(Buffer* b, int32_t v) {
   if (v < kVolumeMin || v > kVolumeMax) return false;
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   b->volume = v;
   UpdateGains(b);
   return true;
@@ -126,7 +150,7 @@ bool SetVolume(Buffer* b, int32_t v) {
 
 bool SetPan(Buffer* b, int32_t p) {
   if (p < kPanLeft || p > kPanRight) return false;
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   b->pan = p;
   UpdateGains(b);
   return true;
@@ -134,91 +158,94 @@ bool SetPan(Buffer* b, int32_t p) {
 
 bool SetFrequency(Buffer* b, uint32_t hz) {
   if (hz < kFreqMin || hz > kFreqMax) return false;
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   b->freq = hz;
   return true;
 }
 
 int32_t GetVolume(const Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   return b->volume;
 }
 int32_t GetPan(const Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   return b->pan;
 }
 uint32_t GetFrequency(const Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   return b->freq;
 }
 
 uint32_t GetSize(const Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   return b->Bytes();
 }
 
 bool SetCurrentPosition(Buffer* b, uint32_t bytes) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   if (bytes >= b->Bytes()) return false;
   b->pos = uint64_t{bytes / b->BlockAlign()} << 32;
   return true;
 }
 
 uint32_t GetCurrentPosition(const Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   return static_cast<uint32_t>(b->pos >> 32) * b->BlockAlign();
 }
 
 void Play(Buffer* b, bool looping) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   b->playing = true;
   b->looping = looping;
 }
 
 void Stop(Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   b->playing = false;
 }
 
 uint32_t GetStatus(const Buffer* b) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   if (!b->playing) return 0;
   return kStatusPlaying | (b->looping ? kStatusLooping : 0);
 }
 
 bool Lock(Buffer* b, uint32_t offset, uint32_t bytes, LockedRange* out) {
-  std::lock_guard<std::mutex> hold(mixLock);
-  const uint32_t size = b->Bytes();
+  const uint32_t size = GetSize(b);
   if (offset >= size || bytes == 0 || bytes > size) return false;
-  try {
-    b->staged.resize(bytes);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  b->stagedAt = offset;
-  out->ptr1 = b->staged.data();
+  // The staging block is the locker's alone; the mix never reads it.
+  auto* staged = new (std::nothrow) uint8_t[bytes]();
+  if (!staged) return false;
+  out->offset = offset;
+  out->ptr1 = staged;
   out->bytes1 = std::min(bytes, size - offset);
-  out->ptr2 = out->bytes1 < bytes ? b->staged.data() + out->bytes1 : nullptr;
+  out->ptr2 = out->bytes1 < bytes ? staged + out->bytes1 : nullptr;
   out->bytes2 = bytes - out->bytes1;
   return true;
 }
 
 void Unlock(Buffer* b, const LockedRange& r) {
-  std::lock_guard<std::mutex> hold(mixLock);
-  auto* data = reinterpret_cast<uint8_t*>(b->samples.data());
-  const size_t n1 = std::min<size_t>(r.bytes1, b->staged.size());
-  std::memcpy(data + b->stagedAt, b->staged.data(), n1);
-  const size_t n2 = std::min<size_t>(r.bytes2, b->staged.size() - n1);
-  std::memcpy(data, b->staged.data() + n1, n2);
-  std::vector<uint8_t>().swap(b->staged);
+  std::unique_ptr<uint8_t[]> staged(static_cast<uint8_t*>(r.ptr1));
+  if (!staged) return;
+  // A piece at a time: between pieces the mix may run, and plays the bytes already in.
+  auto copy = [b](uint32_t to, const uint8_t* from, uint32_t n) {
+    for (uint32_t done = 0; done < n;) {
+      const uint32_t piece = std::min(kUnlockPieceBytes, n - done);
+      MixHold hold;
+      std::memcpy(reinterpret_cast<uint8_t*>(b->samples.get()) + to + done, from + done, piece);
+      done += piece;
+    }
+  };
+  copy(r.offset, staged.get(), r.bytes1);
+  copy(0, staged.get() + r.bytes1, r.bytes2);
 }
 
 void MixInto(int16_t* out, uint32_t frames, uint32_t rate) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = std::min(kChunkFrames, frames - done);
     std::fill(mixSum, mixSum + 2 * n, 0.0f);
-    for (Buffer* b : buffers) {
+    for (Buffer* b = first; b; b = b->next) {
       if (b->playing) MixBuffer(b, mixSum, n, rate);
     }
     for (uint32_t i = 0; i < 2 * n; ++i) {
@@ -229,14 +256,17 @@ void MixInto(int16_t* out, uint32_t frames, uint32_t rate) {
 }
 
 uint32_t DeviceRate() {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   return deviceRate;
 }
 
 // The device's side sets the rate it opened with; a closed device makes no new buffers.
 void SetDeviceRate(uint32_t rate) {
-  std::lock_guard<std::mutex> hold(mixLock);
+  MixHold hold;
   deviceRate = rate;
 }
+
+bool MixLockHeldHere() { return mixLockHeldHere; }
+uint64_t MixLockTakes() { return mixLockTakes.load(std::memory_order_relaxed); }
 
 }  // namespace quarlo::platform::audio

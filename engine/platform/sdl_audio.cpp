@@ -16,6 +16,8 @@ namespace {
 constexpr int kRate = 44100;
 constexpr Uint16 kCallbackFrames = 1024;  // about 23 ms a callback
 SDL_AudioDeviceID device = 0;
+bool controllersStarted = false;
+Uint32 subsystemsAtOpen = 0;
 
 // Runs on SDL's audio thread, which cannot carry an exception: a failure plays silence.
 void Callback(void*, Uint8* stream, int len) noexcept {
@@ -37,10 +39,19 @@ bool Failed() {
 
 }  // namespace
 
+// SDL's subsystems share state that its audio thread reads without a lock: every one the
+// runtime uses is started before that thread runs. The game controllers' start is only
+// tried here; the input service, started later, reports its failure.
+constexpr Uint32 kStartedBeforeAudio = SDL_INIT_GAMECONTROLLER;
+
 bool OpenDevice() {
   if (device != 0) return true;
   FpDefaultScope fp;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Failed();
+  const bool controllers = SDL_InitSubSystem(kStartedBeforeAudio) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (controllers) SDL_QuitSubSystem(kStartedBeforeAudio);
+    return Failed();
+  }
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -48,13 +59,16 @@ bool OpenDevice() {
   want.samples = kCallbackFrames;
   want.callback = Callback;
   SDL_AudioSpec have{};
+  subsystemsAtOpen = SDL_WasInit(0);
   // No changes allowed: SDL converts to whatever the hardware takes.
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
     Failed();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (controllers) SDL_QuitSubSystem(kStartedBeforeAudio);
     return false;
   }
+  controllersStarted = controllers;
   SetDeviceRate(kRate);
   SDL_PauseAudioDevice(device, 0);
   return true;
@@ -67,7 +81,17 @@ void CloseDevice() {
   device = 0;
   SetDeviceRate(0);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (controllersStarted) SDL_QuitSubSystem(kStartedBeforeAudio);
+  controllersStarted = false;
 }
+
+void PauseDevice(bool paused) {
+  if (device == 0) return;
+  FpDefaultScope fp;
+  SDL_PauseAudioDevice(device, paused ? 1 : 0);  // returns once no callback is running
+}
+
+uint32_t SubsystemsAtOpen() { return subsystemsAtOpen; }
 
 bool DeviceOpen() { return device != 0; }
 
