@@ -216,23 +216,27 @@ void PlaySnd(SndData* snd, double start, bool loop, double loopStart) {
   const double rate = static_cast<double>(snd->freq);
   snd->loopPos = loop ? static_cast<int64_t>(loopStart * rate) : -1;
   if (snd->streaming) {
-    // A streamed sound starts start seconds into the sound, every time it is played.
-    RestartSndStream(snd, static_cast<int64_t>(start * rate));
-  } else {
-    audio::SetCurrentPosition(snd->buffer,
-                              static_cast<uint32_t>(static_cast<double>(snd->bytesPerSec) * start));
+    // A streamed sound starts start seconds into the sound, every time it is played: its
+    // worker decodes from there and plays the buffer once both halves are in.
+    AskSndRestart(snd, static_cast<int64_t>(start * rate));
+    return;
   }
-  audio::Play(snd->buffer, loop || snd->streaming);
+  audio::SetCurrentPosition(snd->buffer,
+                            static_cast<uint32_t>(static_cast<double>(snd->bytesPerSec) * start));
+  audio::Play(snd->buffer, loop);
 }
 
 void StopSnd(SndData* snd) {
   RequireStarted();
-  audio::Stop(Checked(snd)->buffer);
+  CancelSndPlay(Checked(snd));
+  audio::Stop(snd->buffer);
 }
 
+// A streamed sound plays from its PlaySnd on, though its worker starts the buffer later.
 bool ChkPlayingSnd(SndData* snd) {
   RequireStarted();
-  return (audio::GetStatus(Checked(snd)->buffer) & audio::kStatusPlaying) != 0;
+  return (audio::GetStatus(Checked(snd)->buffer) & audio::kStatusPlaying) != 0 ||
+         SndPlayPending(snd);
 }
 
 void VolumeSnd(SndData* snd, double volume) {
@@ -254,7 +258,8 @@ void FreqSnd(SndData* snd, double factor) {
   if (!Finite(factor)) return;
   const double hz = static_cast<double>(snd->freq) * factor;
   if (std::isgreaterequal(hz, 0.0) && std::isless(hz, 4294967296.0)) {
-    audio::SetFrequency(snd->buffer, static_cast<uint32_t>(hz));
+    // The worker's checks follow the rate the buffer plays at.
+    if (audio::SetFrequency(snd->buffer, static_cast<uint32_t>(hz))) WakeSndWorker(snd);
   }
 }
 

@@ -1,6 +1,8 @@
 // The worker of a streamed sound: its 2-second buffer is two halves of one second, and each
-// half is refilled once the play cursor has moved into the other, checked five times a
-// second.
+// half is refilled once the play cursor has moved into the other, checked five times in the
+// time a half plays. The worker alone decodes: PlaySnd only asks it to restart, so the
+// caller never waits for a decoder, and the worker's lock is never held while it decodes.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,42 +16,106 @@ namespace quarlo {
 namespace audio = platform::audio;
 
 struct SndWorker {
-  std::thread thread;
-  std::mutex lock;  // held by the worker for each pass, and by whoever holds the worker
+  std::thread thread;  // none for a stepped worker
+  std::mutex lock;     // guards the fields up to `asked`; held only for moments
   std::condition_variable wake;
   bool stop = false;
-  bool primed = false;         // both halves hold data
+  bool poked = false;      // asked to look again: a restart, a new frequency, the stop
+  uint64_t asked = 0;      // restarts asked for so far
+  int64_t askedFrame = 0;  // where the last one starts
+  bool playAsked = false;  // the last restart plays once its halves are in
+  // The worker's own, untouched by others.
+  uint64_t done = 0;  // restarts carried out
+  bool primed = false;
   bool firstRefilled = false;  // half 0 was refilled last, so half 1 is next
 };
 
 namespace {
 
-constexpr auto kCheckEvery = std::chrono::milliseconds(200);
+// Five checks while a half plays: at the sound's own rate a half is one second.
+constexpr int64_t kChecksPerHalf = 5;
+constexpr int64_t kMicrosPerHalfAtOwnRate = 1'000'000;
+
+std::atomic<bool> stepped{false};
+std::atomic<SndWorkerHook> hook{nullptr};
+
+void Report(const SndData* snd, SndWorkerEvent e, int64_t sleepMicros = 0) {
+  if (SndWorkerHook h = hook.load()) h(snd, e, sleepMicros);
+}
+
+// One pass: a restart asked for, or else the first fill, or else the refill of a half the
+// cursor has left. Returns the sleep until the next, following the buffer's frequency.
+int64_t Pass(SndData* snd, SndWorker* w) {
+  uint64_t restart = 0;
+  int64_t frame = 0;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    if (w->asked != w->done) {
+      restart = w->asked;
+      frame = w->askedFrame;
+    }
+  }
+  if (restart != 0) {
+    RestartSndStream(snd, frame);
+    w->primed = true;
+    w->firstRefilled = false;
+    w->done = restart;
+    bool played = false;
+    {
+      // A newer restart or a StopSnd since then keeps the buffer stopped.
+      std::lock_guard<std::mutex> hold(w->lock);
+      if (w->asked == restart && w->playAsked) {
+        audio::Play(snd->buffer, true);
+        w->playAsked = false;
+        played = true;
+      }
+    }
+    if (played) Report(snd, SndWorkerEvent::Restarted);
+  } else if (!w->primed) {
+    FillSndHalf(snd, 0);
+    FillSndHalf(snd, 1);
+    w->primed = true;
+  } else {
+    const auto half = static_cast<uint32_t>(snd->bytesPerSec);
+    const uint32_t cursor = audio::GetCurrentPosition(snd->buffer);
+    if (!w->firstRefilled && cursor >= half) {
+      FillSndHalf(snd, 0);
+      w->firstRefilled = true;
+    } else if (w->firstRefilled && cursor < half) {
+      FillSndHalf(snd, 1);
+      w->firstRefilled = false;
+    }
+  }
+  // A half plays in (own rate / frequency) seconds; integers only, under any caller's mode.
+  const int64_t hz = audio::GetFrequency(snd->buffer);
+  return hz > 0 ? kMicrosPerHalfAtOwnRate * snd->freq / (kChecksPerHalf * hz)
+                : kMicrosPerHalfAtOwnRate / kChecksPerHalf;
+}
 
 void StreamSndThread(SndData* snd, SndWorker* w) noexcept {
   try {
-    std::unique_lock<std::mutex> hold(w->lock);
-    if (!w->primed) {
-      FillSndHalf(snd, 0);
-      FillSndHalf(snd, 1);
-      w->primed = true;
-    }
-    const auto half = static_cast<uint32_t>(snd->bytesPerSec);
-    while (!w->stop) {
-      const uint32_t cursor = audio::GetCurrentPosition(snd->buffer);
-      if (!w->firstRefilled && cursor >= half) {
-        FillSndHalf(snd, 0);
-        w->firstRefilled = true;
+    for (;;) {
+      const int64_t sleep = Pass(snd, w);
+      std::unique_lock<std::mutex> hold(w->lock);
+      if (w->stop) break;
+      if (!w->poked) {
+        Report(snd, SndWorkerEvent::Sleeping, sleep);
+        const bool asked = w->wake.wait_for(hold, std::chrono::microseconds(sleep),
+                                            [w] { return w->poked; });
+        Report(snd, asked ? SndWorkerEvent::Woken : SndWorkerEvent::TimedOut);
       }
-      if (w->firstRefilled && cursor < half) {
-        FillSndHalf(snd, 1);
-        w->firstRefilled = false;
-      }
-      w->wake.wait_for(hold, kCheckEvery, [w] { return w->stop; });
+      w->poked = false;
+      if (w->stop) break;
     }
   } catch (...) {
     // Nothing may leave a thread: the sound keeps what its buffer holds.
   }
+  Report(snd, SndWorkerEvent::Ended);
+}
+
+void Poke(SndWorker* w) {
+  w->poked = true;
+  w->wake.notify_all();
 }
 
 }  // namespace
@@ -66,13 +132,21 @@ void FillSndHalf(SndData* snd, int64_t h) {
   audio::Unlock(snd->buffer, r);
 }
 
+void RestartSndStream(SndData* snd, int64_t frame) {
+  SeekOgg(snd->decoder, frame);
+  FillSndHalf(snd, 0);
+  FillSndHalf(snd, 1);
+}
+
 void StartSndWorker(SndData* snd) {
   auto* w = new SndWorker;
-  try {
-    w->thread = platform::StartThread([snd, w] { StreamSndThread(snd, w); });
-  } catch (...) {
-    delete w;
-    throw;
+  if (!stepped.load()) {
+    try {
+      w->thread = platform::StartThread([snd, w] { StreamSndThread(snd, w); });
+    } catch (...) {
+      delete w;
+      throw;
+    }
   }
   snd->thread = w;
 }
@@ -83,25 +157,56 @@ void StopSndWorker(SndData* snd) {
   {
     std::lock_guard<std::mutex> hold(w->lock);
     w->stop = true;
+    Poke(w);
   }
-  w->wake.notify_all();
   if (w->thread.joinable()) w->thread.join();
   delete w;
   snd->thread = nullptr;
 }
 
-void RestartSndStream(SndData* snd, int64_t frame) {
-  std::unique_lock<std::mutex> hold;
-  if (snd->thread) hold = std::unique_lock<std::mutex>(snd->thread->lock);
+void AskSndRestart(SndData* snd, int64_t frame) {
+  SndWorker* w = snd->thread;
+  if (!w) return;
+  std::lock_guard<std::mutex> hold(w->lock);
+  // Stopped under the worker's lock, so that a finishing restart cannot start it again.
   audio::Stop(snd->buffer);
-  SeekOgg(snd->decoder, frame);
-  FillSndHalf(snd, 0);
-  FillSndHalf(snd, 1);
-  if (snd->thread) {
-    snd->thread->primed = true;
-    snd->thread->firstRefilled = false;
-  }
   audio::SetCurrentPosition(snd->buffer, 0);
+  ++w->asked;
+  w->askedFrame = frame;
+  w->playAsked = true;
+  Poke(w);
 }
+
+void CancelSndPlay(SndData* snd) {
+  SndWorker* w = snd->thread;
+  if (!w) return;
+  std::lock_guard<std::mutex> hold(w->lock);
+  w->playAsked = false;
+}
+
+bool SndPlayPending(const SndData* snd) {
+  SndWorker* w = snd->thread;
+  if (!w) return false;
+  std::lock_guard<std::mutex> hold(w->lock);
+  return w->playAsked;
+}
+
+void WakeSndWorker(SndData* snd) {
+  SndWorker* w = snd->thread;
+  if (!w) return;
+  std::lock_guard<std::mutex> hold(w->lock);
+  Poke(w);
+}
+
+void SetSndWorkersStepped(bool on) { stepped = on; }
+
+int64_t StepSndWorker(SndData* snd) {
+  SndWorker* w = snd->thread;
+  if (!w || w->thread.joinable()) return 0;  // a worker with a thread runs by itself
+  w->poked = false;
+  return Pass(snd, w);
+}
+
+void SetSndWorkerHook(SndWorkerHook h) { hook = h; }
 
 }  // namespace quarlo

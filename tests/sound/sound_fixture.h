@@ -149,4 +149,28 @@ class DiskAudio {
   std::string path_;
 };
 
+// A started runtime whose device does not call the mix and whose streaming workers run only
+// when stepped: a test mixes and refills itself, in the order it chooses, never waiting.
+class Stepped {
+ public:
+  static constexpr uint32_t kRate = 44100;
+  Stepped() {
+    platform::audio::PauseDevice(true);
+    SetSndWorkersStepped(true);
+  }
+  ~Stepped() { SetSndWorkersStepped(false); }
+  Runtime& rt() { return rt_; }
+  // The next frames of the mix.
+  static Mix Next(int64_t frames) {
+    Mix m;
+    m.frames.resize(static_cast<size_t>(frames) * 2);
+    platform::audio::MixInto(m.frames.data(), static_cast<uint32_t>(frames), kRate);
+    return m;
+  }
+  static int64_t Frames(double seconds) { return static_cast<int64_t>(seconds * kRate); }
+
+ private:
+  Runtime rt_;
+};
+
 }  // namespace quarlo::test

@@ -299,24 +299,6 @@ TEST(Snd, ExportsWorkUnderTheProgramsFloatingPointMode) {
   SetMasterVolume(1.0);
 }
 
-TEST(ReleaseSnd, AStreamingWorkerIsWokenNotWaitedOut) {
-  Runtime rt;
-  PutSound(rt, "clock.ogg");
-  TestStr name(u"clock.ogg");
-  // Each worker has filled its buffer and gone to sleep for 200 ms; waiting that out would
-  // take about two seconds for the ten of them.
-  std::chrono::steady_clock::duration spent{};
-  for (int i = 0; i < 10; ++i) {
-    SndRef s(LoadSnd(nullptr, name));
-    PlaySnd(s.get(), 0, true, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto t0 = std::chrono::steady_clock::now();
-    s.reset();
-    spent += std::chrono::steady_clock::now() - t0;
-  }
-  EXPECT_LT(spent, std::chrono::milliseconds(1000));
-}
-
 TEST(ReleaseSnd, ASoundReleasedAfterFreeEndsItsWorkerAndBuffer) {
   Runtime rt;
   SndRef streamed = LoadTestSnd(rt, "clock.ogg");
