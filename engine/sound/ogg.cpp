@@ -5,10 +5,13 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "file/stream.h"
 #include "platform/fp.h"
@@ -18,11 +21,19 @@
 namespace quarlo {
 namespace {
 
+constexpr size_t kFromDecoder = SIZE_MAX;
+
 struct OggDecoder {
   OggVorbis_File file;
   Stream* stream = nullptr;
   bool closeFailed = false;  // the stream was still referenced when the decoder closed it
   bool ended = false;        // the data gave nothing even from the loop point
+  // A loop section shorter than a second, from loopFrom to the end, decoded once: going
+  // back for every pass of a section of a few frames would cost a seek each.
+  std::vector<uint8_t> loop;
+  int64_t loopFrom = -1;
+  size_t loopAt = kFromDecoder;  // where in it the output goes on, while it is replayed
+  int64_t seeks = 0;
 };
 
 size_t OggReadProc(void* ptr, size_t size, size_t count, void* source) noexcept {
@@ -137,14 +148,66 @@ void FreeOgg(void* decoder) {
   if (closeFailed) ThrowErr(ErrCode::Internal);
 }
 
+namespace {
+
+// Reads up to n bytes from where the decoder is; the bytes read.
+int64_t ReadPcm(OggDecoder* d, uint8_t* dst, int64_t n) {
+  int64_t got = 0;
+  while (got < n) {
+    int section = 0;
+    const int64_t left = n - got;
+    const int want = left < INT_MAX ? static_cast<int>(left) : INT_MAX;
+    const long r = ov_read(&d->file, reinterpret_cast<char*>(dst + got), want, 0, 2, 1, &section);
+    if (r <= 0) break;
+    got += r;
+  }
+  return got;
+}
+
+// At the end of the data: a loop section shorter than a second is decoded into memory (once
+// for its loop point) and replayed from there. False for a longer section, or one that
+// gives nothing.
+bool ReplaySection(OggDecoder* d, int64_t loopPos) {
+  if (loopPos != d->loopFrom || d->loop.empty()) {
+    const vorbis_info* info = ov_info(&d->file, -1);
+    const ogg_int64_t total = ov_pcm_total(&d->file, -1);
+    if (!info || loopPos < 0 || loopPos >= total || total - loopPos >= info->rate) return false;
+    try {
+      d->loop.resize(static_cast<size_t>((total - loopPos) * info->channels * 2));
+    } catch (const std::bad_alloc&) {
+      return false;  // then it is decoded every pass
+    }
+    ++d->seeks;
+    d->loopFrom = -1;
+    if (ov_pcm_seek(&d->file, loopPos) != 0) return false;
+    d->loop.resize(static_cast<size_t>(ReadPcm(d, d->loop.data(), static_cast<int64_t>(d->loop.size()))));
+    if (d->loop.empty()) return false;
+    d->loopFrom = loopPos;
+  }
+  d->loopAt = 0;
+  return true;
+}
+
+}  // namespace
+
 void DecodeOgg(void* decoder, uint8_t* dst, int64_t n, int64_t loopPos) {
   auto* d = static_cast<OggDecoder*>(decoder);
   platform::FpDefaultScope fp;
   bool seeked = false;
   while (n > 0 && !d->ended) {
-    int section = 0;
-    const int want = n < INT_MAX ? static_cast<int>(n) : INT_MAX;
-    const long r = ov_read(&d->file, reinterpret_cast<char*>(dst), want, 0, 2, 1, &section);
+    if (d->loopAt != kFromDecoder) {
+      if (loopPos != d->loopFrom) {
+        d->loopAt = kFromDecoder;  // the decoder stands at the data's end: back to loopPos
+        continue;
+      }
+      const size_t take = std::min(static_cast<size_t>(n), d->loop.size() - d->loopAt);
+      std::memcpy(dst, d->loop.data() + d->loopAt, take);
+      dst += take;
+      n -= static_cast<int64_t>(take);
+      d->loopAt = (d->loopAt + take) % d->loop.size();
+      continue;
+    }
+    const int64_t r = ReadPcm(d, dst, n);
     if (r > 0) {
       dst += r;
       n -= r;
@@ -156,17 +219,25 @@ void DecodeOgg(void* decoder, uint8_t* dst, int64_t n, int64_t loopPos) {
       d->ended = true;
       break;
     }
+    if (ReplaySection(d, loopPos)) continue;
+    ++d->seeks;
     ov_pcm_seek(&d->file, loopPos);  // -1 is refused: then the next read tells
     seeked = true;
   }
   if (n > 0) std::memset(dst, 0, static_cast<size_t>(n));
 }
 
+// A restart: the data may give sound again from here, even after it had ended.
 void SeekOgg(void* decoder, int64_t frame) {
   auto* d = static_cast<OggDecoder*>(decoder);
   platform::FpDefaultScope fp;
+  ++d->seeks;
+  d->loopAt = kFromDecoder;
+  d->ended = false;
   ov_pcm_seek(&d->file, frame);
 }
+
+int64_t OggSeeks(void* decoder) { return static_cast<OggDecoder*>(decoder)->seeks; }
 
 Stream* OggStream(void* decoder) { return static_cast<OggDecoder*>(decoder)->stream; }
 

@@ -21,12 +21,18 @@ bool OpenOgg(Str* name, int64_t* channels, int64_t* rate, int64_t* bits, int64_t
 void FreeOgg(void* decoder);
 
 // Fills bytes of dst with PCM, going back to the sample frame loopPos whenever the data
-// ends. Once the data gives nothing even after that, the rest is silence and the decoder
-// decodes no more.
+// ends; a section from loopPos to the end shorter than a second is decoded once and then
+// repeated from memory. Once the data gives nothing even after going back, the rest is
+// silence and the decoder decodes no more until it is moved.
 void DecodeOgg(void* decoder, uint8_t* dst, int64_t bytes, int64_t loopPos);
 
-// Moves the decoder to a sample frame; a decoder that cannot go there stays where it is.
+// Moves the decoder to a sample frame (a decoder that cannot go there stays where it is)
+// and lets a decoder whose data had ended decode again.
 void SeekOgg(void* decoder, int64_t frame);
+
+// How many times the decoder has moved in its data: restarts and returns to a loop point
+// (for tests).
+int64_t OggSeeks(void* decoder);
 
 // The stream the decoder reads (for tests).
 Stream* OggStream(void* decoder);

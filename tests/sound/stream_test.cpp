@@ -141,6 +141,53 @@ TEST(StreamedPlay, TheWorkerDecodesOnItsOwnThreadNeverOnTheCallers) {
   EXPECT_TRUE(ChkPlayingSnd(s.get()));
 }
 
+TEST(StreamedPlay, ALoopSectionShorterThanASecondIsDecodedOnceAndRepeatedFromMemory) {
+  Stepped st;
+  SndRef s = LoadTestSnd(st.rt(), "clock.ogg");
+  const struct {
+    const char* what;
+    double loopStart;
+    int64_t seeksIn10Seconds;  // after the restart's
+  } cases[] = {
+      {"the last frame", (14 * 44100 - 1) / 44100.0, 0},
+      {"half a second", 13.5, 0},
+      {"three seconds: once a pass", 11.0, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaySnd(s.get(), 13.9, true, c.loopStart);
+    StepSndWorker(s.get());
+    // The restart's seek, and the section's once it is reached.
+    const int64_t seeks = OggSeeks(s->decoder);
+    for (int i = 0; i < 40; ++i) {
+      Stepped::Next(Stepped::Frames(0.25));
+      StepSndWorker(s.get());
+    }
+    EXPECT_LE(OggSeeks(s->decoder) - seeks, c.seeksIn10Seconds);
+  }
+  // What is repeated is the section itself: the last second's tone.
+  PlaySnd(s.get(), 13.9, true, 13.5);
+  StepSndWorker(s.get());
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NEAR(ClockSecond(Stepped::Next(Stepped::Frames(0.25))), 13, 0.25);
+    StepSndWorker(s.get());
+  }
+}
+
+TEST(StreamedPlay, ARestartBringsBackAStreamWhoseDataHadEnded) {
+  Stepped st;
+  SndRef s = LoadTestSnd(st.rt(), "clock.ogg");
+  PlaySnd(s.get(), 13.8, true, 13);
+  s->loopPos = 1'000'000'000;  // as damaged data: nothing comes even from the loop point
+  StepSndWorker(s.get());
+  EXPECT_NEAR(ClockSecond(Stepped::Next(Stepped::Frames(0.15))), 13, 0.25);
+  Stepped::Next(Stepped::Frames(0.1));
+  EXPECT_TRUE(Stepped::Next(Stepped::Frames(0.5)).Silent());
+  PlaySnd(s.get(), 2, true, 0);
+  StepSndWorker(s.get());
+  EXPECT_NEAR(ClockSecond(Stepped::Next(Stepped::Frames(0.3))), 2, 0.25);
+}
+
 TEST(StreamedPlay, TheWorkerChecksFiveTimesWhileAHalfPlaysAtAnyFrequency) {
   Stepped st;
   SndRef s = LoadTestSnd(st.rt(), "clock.ogg");
