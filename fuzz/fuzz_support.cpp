@@ -1,11 +1,15 @@
 #include "fuzz_support.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/gpu.h"
 #include "quarlo_build/settings.h"
@@ -20,12 +24,35 @@ namespace {
 constexpr unsigned kGameMxcsr = 0x7F00;
 
 test::Runtime* runtime = nullptr;
+std::vector<std::function<void()>>* drops = nullptr;
 
 // Registered after the runtime started, so it runs before the platform's own exit handlers
-// (registered while it started) and before the leak check at exit.
+// (registered while it started) and before the leak check at exit. Every device object
+// must be gone with the runtime.
 void FreeRuntime() {
+  // Libraries the platform unloads as it ends stay mapped, so that the leak check at exit
+  // can name them in its stacks and the suppressions for their own leaks can match.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+  if (drops) {
+    for (auto& drop : *drops) drop();
+    delete drops;
+    drops = nullptr;
+  }
+  runtime->leaks = true;  // checked here, where a leak can end the run
   delete runtime;
   runtime = nullptr;
+  if (const uint64_t left = platform::gpu::LiveObjects()) {
+    std::fprintf(stderr, "==fuzz== LEAK: %llu device object(s) alive after the runtime's end\n",
+                 static_cast<unsigned long long>(left));
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -41,6 +68,11 @@ void StartRuntime(bool release) {
   std::filesystem::create_directories(*runtime / "Res");
   if (chdir(runtime->dir().c_str()) != 0) std::abort();
   std::atexit(FreeRuntime);
+}
+
+void BeforeFree(std::function<void()> drop) {
+  if (!drops) drops = new std::vector<std::function<void()>>;
+  drops->push_back(std::move(drop));
 }
 
 Live CountLive() { return {ListedBlocks(), platform::gpu::LiveObjects()}; }

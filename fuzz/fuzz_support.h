@@ -17,6 +17,9 @@ namespace quarlo::fuzz {
 // Starts the runtime once, headless, in a folder of its own that becomes the current one.
 // It is freed, and its folder removed, when the process exits normally.
 void StartRuntime(bool release);
+// Runs drop at exit before the runtime is freed: for what a target keeps for the whole
+// process (a device object made once, say), which must be gone before the device is.
+void BeforeFree(std::function<void()> drop);
 // A target over the runtime starts it before its first input, in the mode given.
 #define QUARLO_FUZZ_RUNTIME(release)                          \
   extern "C" int LLVMFuzzerInitialize(int*, char***) {        \

@@ -1,11 +1,13 @@
 // Writes the seed corpora under fuzz/corpus/ with the project's own writers:
-//   fuzz_make_seeds CORPUS_DIR
-// The built-in effects and the generated textures are copied in by scripts/fuzz_seeds.sh.
+//   fuzz_make_seeds CORPUS_DIR [OUTLINE_FONT]
+// OUTLINE_FONT, a small TrueType font (scripts/fuzz_seeds.sh makes one), becomes a font seed.
+// The effect and texture targets take the build's own files as seeds (scripts/fuzz.sh).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "font_input.h"
 #include "pack_writer.h"
 #include "quarlo_build/settings.h"
 #include "savedata/envelope.h"
@@ -15,8 +17,31 @@
 namespace fs = std::filesystem;
 using namespace quarlo;
 
+namespace {
+
+// A font of two 1-bit glyphs, A and g, 8 pixels high, in FreeType's text bitmap format.
+std::string BitmapFont() {
+  return "STARTFONT 2.1\n"
+         "FONT -fuzz-seed-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+         "SIZE 8 75 75\n"
+         "FONTBOUNDINGBOX 8 8 0 -2\n"
+         "STARTPROPERTIES 2\n"
+         "FONT_ASCENT 6\n"
+         "FONT_DESCENT 2\n"
+         "ENDPROPERTIES\n"
+         "CHARS 3\n"
+         "STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 4 0\nBBX 1 1 0 0\nBITMAP\n00\nENDCHAR\n"
+         "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 7 6 0 0\nBITMAP\n"
+         "10\n28\n44\n7C\n82\n82\nENDCHAR\n"
+         "STARTCHAR g\nENCODING 103\nSWIDTH 750 0\nDWIDTH 6 0\nBBX 5 6 0 -2\nBITMAP\n"
+         "78\n88\n88\n78\n08\n70\nENDCHAR\n"
+         "ENDFONT\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   const fs::path root = argv[1];
   auto put = [&](const std::string& target, const std::string& name, const std::string& bytes) {
     fs::create_directories(root / target);
@@ -38,11 +63,35 @@ int main(int argc, char** argv) {
         std::string(buf.begin(), buf.end()));
   }
 
-  // Meshes: a plain square and a skinned triangle.
+  // Meshes: a plain square and cube, and skinned ones of the fewest joints LoadObj takes and
+  // of more, their vertices bound to several joints, over several frames.
   test::MeshFile plain;
-  plain.elements = {test::Square(1)};
+  plain.elements = {test::Square(1), test::Cube(0.5)};
   put("mesh", "square", plain.Bytes());
-  put("mesh", "skinned", test::SkinnedMesh(2, {test::Triangle()}).Bytes());
+  put("mesh", "skinned", test::SkinnedMesh(4, {test::Triangle()}).Bytes());
+  test::MeshFile bound = test::SkinnedMesh(6, {test::Square(1), test::Triangle()});
+  bound.parents[3] = 0;  // a second branch
+  for (test::MeshElement& e : bound.elements) {
+    for (size_t i = 0; i < e.vertices.size(); ++i) {
+      test::MeshVertex& v = e.vertices[i];
+      for (int k = 0; k < 4; ++k) v.joints[k] = static_cast<int64_t>((i + k) % 6);
+      v.weights[0] = 0.5;
+      v.weights[1] = 0.3;
+      v.weights[2] = 0.2;
+    }
+  }
+  const std::vector<double> oneFrame = bound.frames;
+  for (int f = 1; f < 3; ++f) bound.frames.insert(bound.frames.end(), oneFrame.begin(), oneFrame.end());
+  put("mesh", "skinned_bound", bound.Bytes());
+
+  // Fonts, each behind the text and sizes to draw (font_input.h): a bitmap font of 1-bit
+  // glyphs in one 8-pixel strike, drawn at that size, and the outline font given.
+  put("font", "bitmap8", fuzz::FontInputBytes(8, 1, u"Ag A", BitmapFont()));
+  if (argc == 3) {
+    const std::string outline = test::ReadFile(argv[2]);
+    put("font", "outline", fuzz::FontInputBytes(24, 1, u"Ag 01", outline));
+    put("font", "outline_spaced", fuzz::FontInputBytes(9, 40, u"gA", outline));
+  }
 
   // Text streams in UTF-16 as the writers make them; the first byte picks how they are read.
   auto utf16 = [](const std::u16string& s) {

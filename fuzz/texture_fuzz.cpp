@@ -5,6 +5,8 @@ QUARLO_FUZZ_RUNTIME(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quarlo::fuzz;
-  WithResource("in.dds", data, size, [](quarlo::Str* name) { Drop(LoadTex(nullptr, name)); });
+  Input([&] {
+    WithResource("in.dds", data, size, [](quarlo::Str* name) { Drop(LoadTex(nullptr, name)); });
+  });
   return 0;
 }

@@ -15,10 +15,12 @@ mkdir -p "$out"
 root=$PWD
 
 # Headless, and one rendering thread per target: the targets run side by side. The drivers'
-# own code trips the mismatch and leak checks; a huge request of a reader gets null, as
-# the plain allocator would give it, and is answered with error 1001.
+# own code trips the mismatch check; a huge request of a reader gets null, as the plain
+# allocator would give it, and is answered with error 1001. Leaks are looked for after each
+# input that freed less than it took and at exit, but for the drivers' own (fuzz/lsan.supp).
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-alloc_dealloc_mismatch=0:detect_leaks=0:allocator_may_return_null=1}
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}alloc_dealloc_mismatch=0:allocator_may_return_null=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 run_one() {
@@ -28,14 +30,20 @@ run_one() {
   local options=() seeds=()
   [[ -d $root/fuzz/corpus/$name ]] && seeds+=("$root/fuzz/corpus/$name")
   [[ -f $root/fuzz/$name.dict ]] && options+=(-dict="$root/fuzz/$name.dict")
-  # The font the build packs is the font target's seed: too big to keep a copy of here.
-  if [[ $name == font ]]; then
-    mkdir -p "$out/font-seed"
-    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font-seed/" 2>/dev/null || true
-    options+=(-max_len=65536)
-    seeds+=("$out/font-seed")
-  fi
-  (cd "$out" && "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+  # The effect and texture targets start from the build's own files, as the game packs them:
+  # today's built-in effects, and textures up to the largest the game has.
+  case $name in
+    effect) seeds+=("$root/$build/effects") ;;
+    texture)
+      mkdir -p "$out/texture-seed"
+      cp "$root/$build"/bin/Res/*.lmtex "$out/texture-seed/"
+      options+=(-max_len=$(( $(stat -c %s "$out"/texture-seed/* | sort -n | tail -1) )))
+      seeds+=("$out/texture-seed") ;;
+  esac
+  # The runtime's folder lies in the output folder: a run killed by a finding leaves it
+  # there, not under /tmp.
+  mkdir -p "$out/$name-tmp"
+  (cd "$out" && TMPDIR="$out/$name-tmp" "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
      -print_final_stats=1 -artifact_prefix="$out/$name-" "${options[@]}" \
      "$out/$name" "${seeds[@]}") >"$out/$name.log" 2>&1
 }
@@ -56,6 +64,7 @@ for i in "${!pids[@]}"; do
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || true)
     cov=$(grep -o 'cov: [0-9]*' "$out/$name.log" | tail -1 || true)
     echo "fuzz $name: ${runs:-?} runs, ${cov:-cov: ?}, no finding"
+    rmdir "$out/$name-tmp" 2>/dev/null || true
   else
     failed=1
     echo "fuzz $name: FINDING (log $out/$name.log)"
