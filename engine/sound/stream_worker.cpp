@@ -98,14 +98,20 @@ void StreamSndThread(SndData* snd, SndWorker* w) noexcept {
       const int64_t sleep = Pass(snd, w);
       std::unique_lock<std::mutex> hold(w->lock);
       if (w->stop) break;
+      bool slept = false, asked = true;
       if (!w->poked) {
+        // Reported without the lock, which whoever watches may be waiting for.
+        hold.unlock();
         Report(snd, SndWorkerEvent::Sleeping, sleep);
-        const bool asked = w->wake.wait_for(hold, std::chrono::microseconds(sleep),
-                                            [w] { return w->poked; });
-        Report(snd, asked ? SndWorkerEvent::Woken : SndWorkerEvent::TimedOut);
+        hold.lock();
+        slept = true;
+        asked = w->wake.wait_for(hold, std::chrono::microseconds(sleep), [w] { return w->poked; });
       }
       w->poked = false;
-      if (w->stop) break;
+      const bool stop = w->stop;
+      hold.unlock();
+      if (slept) Report(snd, asked ? SndWorkerEvent::Woken : SndWorkerEvent::TimedOut);
+      if (stop) break;
     }
   } catch (...) {
     // Nothing may leave a thread: the sound keeps what its buffer holds.
@@ -113,10 +119,6 @@ void StreamSndThread(SndData* snd, SndWorker* w) noexcept {
   Report(snd, SndWorkerEvent::Ended);
 }
 
-void Poke(SndWorker* w) {
-  w->poked = true;
-  w->wake.notify_all();
-}
 
 }  // namespace
 
@@ -157,8 +159,9 @@ void StopSndWorker(SndData* snd) {
   {
     std::lock_guard<std::mutex> hold(w->lock);
     w->stop = true;
-    Poke(w);
+    w->poked = true;
   }
+  w->wake.notify_all();
   if (w->thread.joinable()) w->thread.join();
   delete w;
   snd->thread = nullptr;
@@ -167,14 +170,17 @@ void StopSndWorker(SndData* snd) {
 void AskSndRestart(SndData* snd, int64_t frame) {
   SndWorker* w = snd->thread;
   if (!w) return;
-  std::lock_guard<std::mutex> hold(w->lock);
-  // Stopped under the worker's lock, so that a finishing restart cannot start it again.
-  audio::Stop(snd->buffer);
-  audio::SetCurrentPosition(snd->buffer, 0);
-  ++w->asked;
-  w->askedFrame = frame;
-  w->playAsked = true;
-  Poke(w);
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    // Stopped under the worker's lock, so that a finishing restart cannot start it again.
+    audio::Stop(snd->buffer);
+    audio::SetCurrentPosition(snd->buffer, 0);
+    ++w->asked;
+    w->askedFrame = frame;
+    w->playAsked = true;
+    w->poked = true;
+  }
+  w->wake.notify_all();  // after the lock, which the woken worker takes at once
 }
 
 void CancelSndPlay(SndData* snd) {
@@ -194,8 +200,11 @@ bool SndPlayPending(const SndData* snd) {
 void WakeSndWorker(SndData* snd) {
   SndWorker* w = snd->thread;
   if (!w) return;
-  std::lock_guard<std::mutex> hold(w->lock);
-  Poke(w);
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->poked = true;
+  }
+  w->wake.notify_all();
 }
 
 void SetSndWorkersStepped(bool on) { stepped = on; }
