@@ -16,3 +16,13 @@ rm -rf fuzz/corpus
 "$build/fuzz/fuzz_make_seeds" fuzz/corpus "$work/outline.ttf"
 mkdir -p fuzz/corpus/sound
 for s in tone440 len800 sweep; do cp "$build/sounds/$s.ogg" fuzz/corpus/sound/; done
+# The same sounds with the 16 bytes after the last page that the sound target plays them by
+# (fuzz/sound_fuzz.cpp): a 5-frame loop section at the end of a streamed sound, a streamed
+# sound at 4.5 times its rate played again, a short sound once and looping, and checks.
+played() { { cat "$build/sounds/$1.ogg"; printf "$3"; } >"fuzz/corpus/sound/$2"; }
+played len800 len800-end-frames '\x04\x0f\x00\xfe\xff\xff\x00\x20\x00\x00\x00\x80\xff\xff\x80\x7f'
+played len800 len800-fast '\x0c\x0f\x00\x00\x00\x10\x00\x90\x00\x20\x00\x40\x00\xf0\x40\xff'
+played tone440 tone440-once '\x00\x07\x00\xc0\x00\x00\x00\x40\x00\xe0\x00\x00\x00\x00\x80\x7f'
+played tone440 tone440-loop '\x05\x07\x00\x80\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x80\x40'
+played sweep sweep-checks '\x03\x03\x00\x30\x01\x00\x00\x20\x00\x00\x00\x00\x00\x00\x80\x7f'
+played sweep sweep-slow '\x00\x03\x00\x00\x00\x00\x00\x04\x00\x40\x00\x00\x00\x00\x40\xff'
