@@ -45,10 +45,21 @@ void FreeRuntime() {
     delete drops;
     drops = nullptr;
   }
-  runtime->leaks = true;  // checked here, where a leak can end the run
+  // Free's own leak report (debug mode) and the device objects are read here, where a
+  // leak can end the run, before the folder holding the report goes.
+  runtime->leaks = true;
+  Try([] { runtime->Free(); });
+  const std::string log = test::ReadFile(*runtime / "Dbg.txt");
+  const uint64_t left = platform::gpu::LiveObjects();
   delete runtime;
   runtime = nullptr;
-  if (const uint64_t left = platform::gpu::LiveObjects()) {
+  const size_t leak = log.find("メモリリークを検出");
+  if (leak != std::string::npos) {
+    std::fprintf(stderr, "==fuzz== LEAK: the runtime's blocks left at its end:\n%s\n",
+                 log.substr(leak).c_str());
+    std::abort();
+  }
+  if (left) {
     std::fprintf(stderr, "==fuzz== LEAK: %llu device object(s) alive after the runtime's end\n",
                  static_cast<unsigned long long>(left));
     std::abort();
