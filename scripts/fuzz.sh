@@ -37,6 +37,11 @@ run_one() {
     texture)
       mkdir -p "$out/texture-seed"
       cp "$root/$build"/bin/Res/*.lmtex "$out/texture-seed/"
+      # One of them once more with the extended header (DX10, BC3), its blocks after it.
+      local src="$out/texture-seed/life.lmtex"
+      { head -c 84 "$src"; printf 'DX10'; tail -c +89 "$src" | head -c 40
+        printf '\x4d\0\0\0\x03\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0'; tail -c +129 "$src"
+      } >"$out/texture-seed/life-dx10.lmtex"
       options+=(-max_len=$(( $(stat -c %s "$out"/texture-seed/* | sort -n | tail -1) )))
       seeds+=("$out/texture-seed") ;;
   esac

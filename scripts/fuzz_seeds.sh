@@ -15,7 +15,10 @@ trap 'rm -rf "$work"' EXIT
 rm -rf fuzz/corpus
 "$build/fuzz/fuzz_make_seeds" fuzz/corpus "$work/outline.ttf"
 mkdir -p fuzz/corpus/sound
-for s in tone440 len800 sweep; do cp "$build/sounds/$s.ogg" fuzz/corpus/sound/; done
+# Two links of one format, short and streamed: chains are read whole.
+for s in tone440 len800 sweep chain_same chain_same_long; do
+  cp "$build/sounds/$s.ogg" fuzz/corpus/sound/
+done
 # The same sounds with the 16 bytes after the last page that the sound target plays them by
 # (fuzz/sound_fuzz.cpp): a 5-frame loop section at the end of a streamed sound, a streamed
 # sound at 4.5 times its rate played again, a short sound once and looping, and checks.
