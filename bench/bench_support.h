@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,22 @@ inline std::vector<pack::Resource> BuiltInEffects() {
     effects.push_back({pack::FromUtf8("Tavu/" + file), bytes.str()});
   }
   return effects;
+}
+
+// A new program folder under /tmp whose Data/Res.lmd, written with key, holds the built-in
+// effects and the one sound file under the given name. The caller removes it.
+inline std::string ProgramDirWithSound(int64_t key, const std::string& file,
+                                       const std::u16string& name) {
+  char dirTemplate[] = "/tmp/quarlo-bench-XXXXXX";
+  const std::string dir = mkdtemp(dirTemplate);
+  std::filesystem::create_directories(dir + "/Data");
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream sound;
+  sound << in.rdbuf();
+  auto resources = BuiltInEffects();
+  resources.push_back({name, sound.str()});
+  std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << pack::WritePack(key, resources);
+  return dir;
 }
 
 // A string from the runtime's allocator, held by the caller (count 1).

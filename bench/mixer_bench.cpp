@@ -105,17 +105,8 @@ int main(int argc, char** argv) {
   const double mixer = MixerShare(callbacks);
   std::printf("mixer: %.4f of one core (%.2f%%)\n", mixer, 100.0 * mixer);
 
-  char dirTemplate[] = "/tmp/quarlo-bench-XXXXXX";
-  const std::string dir = mkdtemp(dirTemplate);
-  std::filesystem::create_directories(dir + "/Data");
-  std::ifstream in(std::string(VARNO_RES_DIR) + "/clock.ogg", std::ios::binary);
-  std::ostringstream clock;
-  clock << in.rdbuf();
-  std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, [&] {
-    auto resources = quarlo::bench::BuiltInEffects();
-    resources.push_back({u"clock.ogg", clock.str()});
-    return resources;
-  }());
+  const std::string dir =
+      quarlo::bench::ProgramDirWithSound(kKey, std::string(VARNO_RES_DIR) + "/clock.ogg", u"clock.ogg");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const double decoding = DecodeShare(dir, seconds);
   std::printf("decoder: %.4f of real time (%.2f%%)\n", decoding, 100.0 * decoding);

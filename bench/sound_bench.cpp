@@ -111,17 +111,7 @@ double RefillMs(quarlo::Str* name, int count) {
 int main(int argc, char** argv) {
   const int plays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
 
-  char dirTemplate[] = "/tmp/quarlo-bench-XXXXXX";
-  const std::string dir = mkdtemp(dirTemplate);
-  std::filesystem::create_directories(dir + "/Data");
-  std::ifstream in(QUARLO_BENCH_SOUND, std::ios::binary);
-  std::ostringstream sound;
-  sound << in.rdbuf();
-  std::ofstream(dir + "/Data/Res.lmd", std::ios::binary) << quarlo::pack::WritePack(kKey, [&] {
-    auto resources = quarlo::bench::BuiltInEffects();
-    resources.push_back({u"long.ogg", sound.str()});
-    return resources;
-  }());
+  const std::string dir = quarlo::bench::ProgramDirWithSound(kKey, QUARLO_BENCH_SOUND, u"long.ogg");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
   {
