@@ -18,12 +18,9 @@ class BackGround : public RootObject {
   virtual void Draw(double camX, double camY);
 
   // Plain reads for tests.
-  int64_t TreeNum() const { return treeNum; }
   Vec& TreePos(int64_t i) { return *(*treePos)[i]; }
   Vec& TreeHalf(int64_t i) { return *(*treeHalf)[i]; }
-  double TreeFactor(int64_t i) { return (*treeFactor)[i]; }
   int64_t TreeAnime(int64_t i) { return (*treeAnime)[i]; }
-  Vec& GroundCenter() { return *groundCenter; }
 
  private:
   Ref<AnimeSheet> groundSheet;

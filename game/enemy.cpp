@@ -221,7 +221,6 @@ void Enemy::ActAi(double playerX, int64_t playerLineY, int64_t i) {
   if ((*aiTimer)[i] > aiInterval) {
     const int64_t s = (*state)[i];
     if (s != EnemyState::Hurt && s != EnemyState::Die && (*lineMove)[i] == LineMove::None) {
-      // "ActAi" would go to the game's debug log here, which is off.
       ai->SetPlayer(playerX, playerLineY, i);
       ai->SetEnemy((*body)[i]->GetX(), (*lineY)[i], i);
       ai->Think(i);
@@ -287,14 +286,12 @@ void Enemy::ActDie(int64_t i) {
 }
 
 void Enemy::LineDown(int64_t i) {
-  // "LineDown" would go to the game's debug log here, which is off.
   int64_t& idx = (*lineIdx)[i];
   idx = idx >= lineNum - 2 ? lineNum - 1 : idx + 1;
   (*lineY)[i] = (*lines)[idx];
 }
 
 void Enemy::LineUp(int64_t i) {
-  // "LineUp" would go to the game's debug log here, which is off.
   int64_t& idx = (*lineIdx)[i];
   idx = idx < 2 ? 0 : idx - 1;
   (*lineY)[i] = (*lines)[idx];

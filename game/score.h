@@ -27,8 +27,6 @@ class Score : public RootObject {
 
   // Plain reads for tests and frame traces.
   int64_t ComboTime() const { return comboTime; }
-  const quarlo::Str* ScoreText() const { return scoreText.get(); }
-  const quarlo::Str* HiscoreText() const { return hiscoreText.get(); }
 
  private:
   Ref<Vec> comboNumSize;

@@ -28,15 +28,10 @@ class Stage : public RootObject {
   // Plain reads for tests and frame traces.
   int64_t FrameNum() const { return frameNum; }
   int64_t TurnsLeft() const { return turnsLeft; }
-  int64_t SpawnTimer() const { return spawnTimer; }
-  int64_t StartTime() const { return startTime; }
   int64_t ClearTime() const { return clearTime; }
-  int64_t LineY(int64_t k) { return (*lineYs)[k]; }
   Player& GetPlayer() { return *player; }
   Enemy& GetEnemy() { return *enemy; }
   Score& GetScore() { return *score; }
-  Camera& GetCamera() { return *camera; }
-  BackGround& GetBackGround() { return *backGround; }
 
  private:
   void PlayerCommands();

@@ -26,7 +26,6 @@ inline constexpr uint32_t kStatusPlaying = 0x1, kStatusLooping = 0x4;
 bool OpenDevice();
 // Stops mixing and closes the output; the buffers stay.
 void CloseDevice();
-bool DeviceOpen();
 // SDL's subsystems that were running when the output last opened (SDL_INIT_* bits), before
 // its thread started: every one the runtime starts is among them.
 uint32_t SubsystemsAtOpen();
@@ -86,7 +85,6 @@ void Unlock(Buffer* b, const LockedRange& range);
 void MixInto(int16_t* out, uint32_t frames, uint32_t rate);
 // The rate the open device plays at (0 while closed). The device sets it when it opens and
 // clears it when it closes; the mixer benchmark sets it to mix without a device.
-uint32_t DeviceRate();
 void SetDeviceRate(uint32_t rate);
 
 // Stops or resumes the device's calls into the mix (tests and fuzzing then call MixInto

@@ -269,7 +269,7 @@ class Device : public Object {
   InputLayout* CreateInputLayout(const InputElement* elements, size_t count, const PassDesc& pass);
   DepthStencilState* CreateDepthStencilState(const DepthStencilDesc& desc);
   BlendState* CreateBlendState(const BlendDesc& desc);
-  // An effect from its container bytes (see effect.cpp); null when the bytes are no
+  // An effect from its container bytes (see gl_effect.cpp); null when the bytes are no
   // effect or a pass does not compile.
   Effect* CreateEffect(const void* bytes, size_t size);
 

@@ -255,11 +255,6 @@ void MixInto(int16_t* out, uint32_t frames, uint32_t rate) {
   }
 }
 
-uint32_t DeviceRate() {
-  MixHold hold;
-  return deviceRate;
-}
-
 // The device's side sets the rate it opened with; a closed device makes no new buffers.
 void SetDeviceRate(uint32_t rate) {
   MixHold hold;

@@ -93,6 +93,5 @@ void PauseDevice(bool paused) {
 
 uint32_t SubsystemsAtOpen() { return subsystemsAtOpen; }
 
-bool DeviceOpen() { return device != 0; }
 
 }  // namespace quarlo::platform::audio

@@ -75,18 +75,6 @@ float SdPolygon(V2 p, const std::vector<V2>& v) {
   return s * std::sqrt(d);
 }
 
-float SdArc(V2 p, V2 c, float r0, float r1, float a0, float a1) {
-  V2 q = p - c;
-  float r = Len(q);
-  float ang = std::atan2(q.y, q.x);
-  float mid = (a0 + a1) * 0.5f, half = (a1 - a0) * 0.5f;
-  float da = std::remainder(ang - mid, 6.28318530718f);
-  float radial = std::max(r0 - r, r - r1);
-  float rm = (r0 + r1) * 0.5f;
-  float angular = (std::fabs(da) - half) * std::max(rm, 1.0f);
-  return std::max(radial, angular);
-}
-
 Paint Solid(Col c) {
   return [c](V2, float) { return c; };
 }

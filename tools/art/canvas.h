@@ -33,8 +33,6 @@ float SdEllipse(V2 p, V2 c, float rx, float ry);
 float SdBox(V2 p, V2 c, float hw, float hh, float round = 0, float ang = 0);
 float SdSegment(V2 p, V2 a, V2 b, float ra, float rb);  // tapered capsule
 float SdPolygon(V2 p, const std::vector<V2>& pts);
-// Part of a ring: centre c, radii r0 < r1, angles a0 to a1 (radians, a0 < a1).
-float SdArc(V2 p, V2 c, float r0, float r1, float a0, float a1);
 
 // Maps local units to pixels: pixel = origin + local * scale (scale may differ per axis).
 struct View {
