@@ -20,7 +20,7 @@ namespace {
 
 constexpr int64_t kToStrLimit = 32;   // units of IToS and FToS
 constexpr int64_t kToStrFLimit = 64;  // units of IToSF and FToSF
-constexpr int64_t kMaxSpec = 32;      // units of a spec, and of the format built from it
+constexpr int64_t kMaxPattern = 32;   // units of a pattern, and of the format built from it
 // A double has at most 767 significant decimal digits, so any "g" precision above this
 // gives the same text; the C library would otherwise size its work by the precision.
 constexpr uint64_t kMaxGPrecision = 1000;
@@ -48,20 +48,20 @@ int FormatC(char* buf, size_t size, const char* format, A... args) {
   return std::snprintf(buf, size, format, args...);
 }
 
-[[noreturn]] void RaiseWithSpec(int64_t code, const Str* spec) {
-  const std::u16string text(StrUnits(spec), static_cast<size_t>(spec->len));
+[[noreturn]] void RaiseWithPattern(int64_t code, const Str* pattern) {
+  const std::u16string text(StrUnits(pattern), static_cast<size_t>(pattern->len));
   ThrowErr(code, text.c_str());
 }
 
 bool IsDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
 
-// Reads a spec by the grammar [+ or space][- or 0][width][.precision]letter and returns the
+// Reads a pattern of the form [+ or space][- or 0][width][.precision]letter and returns the
 // C-library format for it ("%" in front, "ll" for a 64-bit integer before the letter).
-std::string BuildFormat(const Str* spec, bool isFloat) {
-  if (!spec) ThrowErr(ErrCode::BadArg);
-  const int64_t len = spec->len;
-  if (len > kMaxSpec) RaiseWithSpec(ErrCode::Limit, spec);
-  const char16_t* u = StrUnits(spec);
+std::string BuildFormat(const Str* pattern, bool isFloat) {
+  if (!pattern) ThrowErr(ErrCode::BadArg);
+  const int64_t len = pattern->len;
+  if (len > kMaxPattern) RaiseWithPattern(ErrCode::Limit, pattern);
+  const char16_t* u = StrUnits(pattern);
   int64_t i = 0;
   if (i < len && (u[i] == u'+' || u[i] == u' ')) ++i;
   if (i < len && (u[i] == u'-' || u[i] == u'0')) ++i;
@@ -77,18 +77,20 @@ std::string BuildFormat(const Str* spec, bool isFloat) {
       precision = std::min<uint64_t>(precision * 10 + (u[i] - u'0'), 1000000);
     }
   }
-  if (i >= len) RaiseWithSpec(ErrCode::BadArg, spec);
+  if (i >= len) RaiseWithPattern(ErrCode::BadArg, pattern);
   const char16_t letter = u[i];
   const bool known = isFloat ? (letter == u'e' || letter == u'f' || letter == u'g')
                              : (letter == u'd' || letter == u'x' || letter == u'X');
-  if (!known) RaiseWithSpec(ErrCode::BadArg, spec);
+  if (!known) RaiseWithPattern(ErrCode::BadArg, pattern);
   if (i + 1 < len) ThrowErr(ErrCode::Internal);
-  const int64_t formatLen = 1 + len + (isFloat ? 0 : 3);  // "%", the spec, "I64"
-  if (formatLen > kMaxSpec) RaiseWithSpec(ErrCode::Limit, spec);
+  const int64_t formatLen = 1 + len + (isFloat ? 0 : 3);  // "%", the pattern, "I64"
+  if (formatLen > kMaxPattern) RaiseWithPattern(ErrCode::Limit, pattern);
 
   // Texts at least as long as their width or their "e"/"f" precision cannot fit.
-  if (width > kToStrFLimit) RaiseWithSpec(ErrCode::Limit, spec);
-  if (dot >= 0 && letter != u'g' && precision > kToStrFLimit) RaiseWithSpec(ErrCode::Limit, spec);
+  if (width > kToStrFLimit) RaiseWithPattern(ErrCode::Limit, pattern);
+  if (dot >= 0 && letter != u'g' && precision > kToStrFLimit) {
+    RaiseWithPattern(ErrCode::Limit, pattern);
+  }
 
   std::string format = "%";
   const int64_t kept = (dot >= 0 && letter == u'g' && precision > kMaxGPrecision) ? dot + 1 : i;
@@ -99,8 +101,8 @@ std::string BuildFormat(const Str* spec, bool isFloat) {
   return format;
 }
 
-Str* FormattedResult(const char* buf, int n, const Str* spec) {
-  if (n < 0 || n > kToStrFLimit) RaiseWithSpec(ErrCode::Limit, spec);
+Str* FormattedResult(const char* buf, int n, const Str* pattern) {
+  if (n < 0 || n > kToStrFLimit) RaiseWithPattern(ErrCode::Limit, pattern);
   return TextResult(std::string_view(buf, static_cast<size_t>(n)), u"Tavu@ToStrF");
 }
 
@@ -197,9 +199,9 @@ quarlo::Str* FToS(double value) {
   return TextResult(std::string_view(buf, static_cast<size_t>(n)), u"Tavu@ToStr");
 }
 
-quarlo::Str* IToSF(int64_t value, quarlo::Str* spec) {
+quarlo::Str* IToSF(int64_t value, quarlo::Str* pattern) {
   using namespace quarlo;
-  const std::string format = BuildFormat(spec, false);
+  const std::string format = BuildFormat(pattern, false);
   char buf[kToStrFLimit + 8];
   int n;
   if (format.back() == 'd') {
@@ -207,15 +209,15 @@ quarlo::Str* IToSF(int64_t value, quarlo::Str* spec) {
   } else {
     n = FormatC(buf, sizeof buf, format.c_str(), static_cast<unsigned long long>(value));
   }
-  return FormattedResult(buf, n, spec);
+  return FormattedResult(buf, n, pattern);
 }
 
-quarlo::Str* FToSF(double value, quarlo::Str* spec) {
+quarlo::Str* FToSF(double value, quarlo::Str* pattern) {
   using namespace quarlo;
-  const std::string format = BuildFormat(spec, true);
+  const std::string format = BuildFormat(pattern, true);
   char buf[kToStrFLimit + 8];
   const int n = FormatC(buf, sizeof buf, format.c_str(), value);
-  return FormattedResult(buf, n, spec);
+  return FormattedResult(buf, n, pattern);
 }
 
 int64_t SToI(quarlo::Str* text) {

@@ -96,10 +96,10 @@ TEST(FToS, UnderTheProgramsModeRoundsToNearestAndNeverTraps) {
   EXPECT_NE(nan.find(u"nan"), std::u16string::npos);
 }
 
-TEST(IToSF, FormatsBySpec) {
+TEST(IToSF, FormatsByPattern) {
   struct Case {
     int64_t value;
-    std::u16string spec, want;
+    std::u16string pattern, want;
   };
   const Case cases[] = {
       {255, u"04X", u"00FF"},
@@ -118,16 +118,16 @@ TEST(IToSF, FormatsBySpec) {
       {5, std::u16string(27, u'0') + u"d", u"5"},  // 28 units: a format of 32
   };
   for (const Case& c : cases) {
-    TestStr spec(c.spec);
-    EXPECT_EQ(Take(IToSF(c.value, spec)), c.want) << c.value;
+    TestStr pattern(c.pattern);
+    EXPECT_EQ(Take(IToSF(c.value, pattern)), c.want) << c.value;
   }
 }
 
-TEST(IToSF, SpecErrors) {
+TEST(IToSF, PatternErrors) {
   struct Case {
-    std::u16string spec;
+    std::u16string pattern;
     int64_t code;
-    bool specAsText;
+    bool patternAsText;
   };
   const Case cases[] = {
       {u"", ErrCode::BadArg, true},
@@ -146,17 +146,17 @@ TEST(IToSF, SpecErrors) {
       {u"99999999999999999999d", ErrCode::Limit, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.spec.begin(), c.spec.end()));
-    TestStr spec(c.spec);
-    ExpectError([&] { IToSF(1, spec); }, c.code,
-                c.specAsText ? std::optional<std::u16string>(c.spec) : std::nullopt);
+    SCOPED_TRACE(std::string(c.pattern.begin(), c.pattern.end()));
+    TestStr pattern(c.pattern);
+    ExpectError([&] { IToSF(1, pattern); }, c.code,
+                c.patternAsText ? std::optional<std::u16string>(c.pattern) : std::nullopt);
   }
 }
 
-TEST(FToSF, FormatsBySpec) {
+TEST(FToSF, FormatsByPattern) {
   struct Case {
     double value;
-    std::u16string spec, want;
+    std::u16string pattern, want;
   };
   const Case cases[] = {
       {3.14159, u".2f", u"3.14"},
@@ -176,17 +176,17 @@ TEST(FToSF, FormatsBySpec) {
       {1, u".62f", u"1." + std::u16string(62, u'0')},      // exactly 64 units
   };
   for (const Case& c : cases) {
-    TestStr spec(c.spec);
-    EXPECT_EQ(Take(FToSF(c.value, spec)), c.want) << c.value;
+    TestStr pattern(c.pattern);
+    EXPECT_EQ(Take(FToSF(c.value, pattern)), c.want) << c.value;
   }
 }
 
-TEST(FToSF, SpecErrors) {
+TEST(FToSF, PatternErrors) {
   struct Case {
     double value;
-    std::u16string spec;
+    std::u16string pattern;
     int64_t code;
-    bool specAsText;
+    bool patternAsText;
   };
   const Case cases[] = {
       {1, u"", ErrCode::BadArg, true},
@@ -205,17 +205,17 @@ TEST(FToSF, SpecErrors) {
       {1, u".63f", ErrCode::Limit, true},   // "1." and 63 zeros: 65 units
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.spec.begin(), c.spec.end()));
-    TestStr spec(c.spec);
-    ExpectError([&] { FToSF(c.value, spec); }, c.code,
-                c.specAsText ? std::optional<std::u16string>(c.spec) : std::nullopt);
+    SCOPED_TRACE(std::string(c.pattern.begin(), c.pattern.end()));
+    TestStr pattern(c.pattern);
+    ExpectError([&] { FToSF(c.value, pattern); }, c.code,
+                c.patternAsText ? std::optional<std::u16string>(c.pattern) : std::nullopt);
   }
 }
 
 TEST(FToSF, UnderTheProgramsMode) {
   GameFpScope mode;
-  TestStr spec(u".3f");
-  EXPECT_EQ(Take(FToSF(2.0 / 3.0, spec)), u"0.667");
+  TestStr pattern(u".3f");
+  EXPECT_EQ(Take(FToSF(2.0 / 3.0, pattern)), u"0.667");
   TestStr general(u"g");
   EXPECT_NO_THROW(FreeMem(FToSF(NAN, general)));
 }
@@ -497,10 +497,10 @@ TEST(RndOrder, PermutationByTheRuntimesGenerator) {
 
 TEST(TextResults, CarryTheirTags) {
   Runtime rt;
-  TestStr spec(u"d"), fspec(u"f");
+  TestStr pattern(u"d"), fpattern(u"f");
   const int64_t values[] = {1, 2};
   TestArray a(values, 2, 8);
-  std::vector<void*> blocks = {IToS(1, 0), FToS(1),      IToSF(1, spec), FToSF(1, fspec),
+  std::vector<void*> blocks = {IToS(1, 0), FToS(1),      IToSF(1, pattern), FToSF(1, fpattern),
                                Reverse(a, 8), Shuffle(a, 8), RndOrder(3)};
   rt.Free();
   const std::string log = ReadFile(rt / "Dbg.txt");
