@@ -8,6 +8,7 @@
 #include "draw/device.h"
 #include "draw/texture.h"
 #include "platform/fp.h"
+#include "file/file_io.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -78,8 +79,7 @@ Font* LoadFont(const TypeInfo* type, Str* name) {
   Font* font = making.get();
 
   const char16_t* text = StrUnits(name);
-  font->data = ReadPackAll(name);
-  if (!font->data) ThrowErr(ErrCode::NoFile, text);
+  font->data = ReadResource(name);
   {
     platform::FpDefaultScope fp;
     FT_Face face = nullptr;

@@ -8,6 +8,7 @@
 
 #include "draw/device.h"
 #include "platform/fp.h"
+#include "file/file_io.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -179,8 +180,7 @@ Obj* LoadObj(const TypeInfo* type, Str* name) {
   Obj* obj = making.get();
 
   const char16_t* text = StrUnits(name);
-  const HeldBlock<Array> bytes(ReadPackAll(name));  // freed before a failed mesh is released
-  if (!bytes.block) ThrowErr(ErrCode::NoFile, text);
+  const HeldBlock<Array> bytes(ReadResource(name));  // freed before a failed mesh is released
   MeshReader in(ArrayItems<uint8_t>(bytes.block), static_cast<uint64_t>(bytes.block->len), text);
 
   obj->kind = in.Int();

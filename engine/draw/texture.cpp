@@ -7,6 +7,7 @@
 
 #include "draw/device.h"
 #include "draw/dxt5.h"
+#include "file/file_io.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -65,8 +66,7 @@ Tex* LoadTex(const TypeInfo* type, Str* name) {
   Tex* tex = making.get();
 
   const char16_t* text = StrUnits(name);
-  const HeldBlock<Array> bytes(ReadPackAll(name));  // the file's bytes, freed however the load ends
-  if (!bytes.block) ThrowErr(ErrCode::NoFile, text);
+  const HeldBlock<Array> bytes(ReadResource(name));  // the file's bytes, freed however the load ends
   const auto size = static_cast<size_t>(bytes.block->len);
   const uint8_t* file = ArrayItems<uint8_t>(bytes.block);
 

@@ -31,6 +31,10 @@ using FileHandle = std::unique_ptr<FILE, CloseFile>;
 // fopen that refuses folders: they open on Linux but are no file to read or write.
 FileHandle OpenFile(const std::string& path, const char* mode);
 
+// The whole of a resource, as ReadPackAll reads it; a missing one raises 3005 with its name.
+// For the loaders of textures, fonts and meshes.
+Array* ReadResource(Str* name);
+
 // A new byte array of the whole of an open file, or null when it cannot be read whole.
 Array* ReadWholeFile(FILE* file, const char16_t* tag);
 

@@ -48,6 +48,12 @@ Array* ReadWholeFile(FILE* file, const char16_t* tag) {
   return bytes;
 }
 
+Array* ReadResource(Str* name) {
+  Array* bytes = ReadPackAll(name);
+  if (!bytes) ThrowErr(ErrCode::NoFile, StrUnits(name));
+  return bytes;
+}
+
 }  // namespace quarlo
 
 using namespace quarlo;
