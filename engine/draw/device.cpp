@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "draw/draw3d.h"
+#include "draw/font.h"
 #include "platform/failure.h"
 #include "platform/fp.h"
 #include "platform/window.h"
@@ -277,7 +278,7 @@ void InitDraw() {
 
   MakeStates();
 
-  if (!gfx.freeType.Init()) InitFail("FreeType could not be started");
+  if (!StartFontLibrary()) InitFail("FreeType could not be started");
 
   ResetViewport();
   SelectZBuf(ZBufKind::Off);
@@ -290,21 +291,11 @@ void InitDraw() {
 }
 
 void FreeDraw() {
-  // The record made goes here as a whole, in the order DrawDevice declares.
-  DrawDevice made = std::exchange(gfx, DrawDevice{});
-}
-
-FreeTypeLibrary::~FreeTypeLibrary() {
-  if (!library_) return;
-  platform::FpDefaultScope fp;
-  FT_Done_FreeType(library_);
-}
-
-bool FreeTypeLibrary::Init() {
-  platform::FpDefaultScope fp;
-  if (FT_Init_FreeType(&library_) == 0) return true;
-  library_ = nullptr;
-  return false;
+  {
+    // The record made goes here as a whole, in the order DrawDevice declares.
+    DrawDevice made = std::exchange(gfx, DrawDevice{});
+  }
+  StopFontLibrary();
 }
 
 }  // namespace quarlo

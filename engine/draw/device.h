@@ -2,8 +2,6 @@
 // presentation, the render states the drawing exports select, and the built-in effects.
 #pragma once
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cstdint>
 #include <utility>
@@ -28,23 +26,6 @@ struct DrawEffect {
   platform::gpu::EffectPass* pass[Passes] = {};
   platform::gpu::Ref<platform::gpu::InputLayout> layout[Passes];
   platform::gpu::EffectVariable* var[Vars] = {};
-};
-
-// The FreeType library, done with when it goes.
-class FreeTypeLibrary {
- public:
-  FreeTypeLibrary() = default;
-  FreeTypeLibrary(FreeTypeLibrary&& o) noexcept : library_(std::exchange(o.library_, nullptr)) {}
-  FreeTypeLibrary& operator=(FreeTypeLibrary&& o) noexcept {
-    std::swap(library_, o.library_);
-    return *this;
-  }
-  ~FreeTypeLibrary();
-  bool Init();
-  operator FT_Library() const { return library_; }  // NOLINT: passed to FreeType as it is
-
- private:
-  FT_Library library_ = nullptr;
 };
 
 // One vertex of a batched textured quad: the corner as the unit quad has it, then the
@@ -85,7 +66,6 @@ struct DrawDevice {
   DrawEffect<2, 2> screen;  // ScreenEffect
   platform::gpu::Ref<platform::gpu::DepthStencilState> depthStates[ZBufKind::Count];
   platform::gpu::Ref<platform::gpu::BlendState> blendStates[BlendKind::Count];
-  FreeTypeLibrary freeType;
   SpriteBatch sprites;  // holds its texture: goes before the device
 
   int64_t screenW = 0, screenH = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "draw/device.h"
 #include "draw/texture.h"
@@ -16,6 +17,8 @@ namespace quarlo {
 namespace {
 
 namespace gpu = platform::gpu;
+
+FT_Library fontLibrary = nullptr;
 
 constexpr int64_t kMaxSide = 4096;
 // FreeType holds pixel sizes in 16 bits and caps larger ones there itself.
@@ -57,6 +60,19 @@ int64_t PowerOfTwoAtLeast(int64_t v) {
 
 }  // namespace
 
+bool StartFontLibrary() {
+  platform::FpDefaultScope fp;
+  if (FT_Init_FreeType(&fontLibrary) == 0) return true;
+  fontLibrary = nullptr;
+  return false;
+}
+
+void StopFontLibrary() {
+  if (!fontLibrary) return;
+  platform::FpDefaultScope fp;
+  FT_Done_FreeType(std::exchange(fontLibrary, nullptr));
+}
+
 void ReleaseFont(void* self) {
   auto* font = static_cast<Font*>(self);
   if (font->face) {
@@ -83,7 +99,7 @@ Font* LoadFont(const TypeInfo* type, Str* name) {
   {
     platform::FpDefaultScope fp;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Gfx().freeType, ArrayItems<FT_Byte>(font->data),
+    if (FT_New_Memory_Face(fontLibrary, ArrayItems<FT_Byte>(font->data),
                            static_cast<FT_Long>(font->data->len), 0, &face) == 0) {
       font->face = face;
     }

@@ -21,4 +21,9 @@ static_assert(offsetof(Font, data) == 64 && offsetof(Font, face) == 72 && sizeof
 // The destructor slot: closes the face, then frees the bytes; the block stays.
 void ReleaseFont(void* font);
 
+// FreeType, started with the graphics device (false when it cannot be) and done with when
+// the device stops; harmless when it never started.
+bool StartFontLibrary();
+void StopFontLibrary();
+
 }  // namespace quarlo
