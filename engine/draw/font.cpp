@@ -33,6 +33,8 @@ bool LoadGlyph(FT_Face face, char16_t c) {
 // The coverage of a rendered glyph's texel: 8-bit grey as it is, and 1 bit a texel (the
 // strikes of bitmap fonts) as full or none. Other kinds stay empty rather than be misread.
 uint8_t Coverage(const FT_Bitmap& b, unsigned row, unsigned col) {
+  // A damaged bitmap strike can leave a glyph its size but no pixels: it covers nothing.
+  if (!b.buffer) return 0;
   // A negative pitch stores the rows bottom first.
   const unsigned step = b.pitch < 0 ? static_cast<unsigned>(-b.pitch) : static_cast<unsigned>(b.pitch);
   const unsigned char* line = b.buffer + size_t{b.pitch < 0 ? b.rows - 1 - row : row} * step;
