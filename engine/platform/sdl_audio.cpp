@@ -93,5 +93,4 @@ void PauseDevice(bool paused) {
 
 uint32_t SubsystemsAtOpen() { return subsystemsAtOpen; }
 
-
 }  // namespace quarlo::platform::audio

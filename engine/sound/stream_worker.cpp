@@ -119,7 +119,6 @@ void StreamSndThread(SndData* snd, SndWorker* w) noexcept {
   Report(snd, SndWorkerEvent::Ended);
 }
 
-
 }  // namespace
 
 void FillSndHalf(SndData* snd, int64_t h) {
