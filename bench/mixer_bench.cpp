@@ -19,54 +19,53 @@
 
 #include "bench_support.h"
 #include "pack_writer.h"
-#include "platform/audio.h"
+#include "sound/mixer.h"
 #include "sound/ogg.h"
 
 namespace {
 
-namespace audio = quarlo::platform::audio;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kKey = 0x1234;
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kFrames = 1024;  // one callback, as the device asks for it
 
-audio::Buffer* NoiseBuffer(uint32_t channels, uint32_t rate, double seconds, uint32_t& seed) {
+quarlo::mixer::Buffer* NoiseBuffer(uint32_t channels, uint32_t rate, double seconds, uint32_t& seed) {
   const auto bytes = static_cast<uint32_t>(seconds * rate) * channels * 2;
-  audio::Buffer* b = audio::CreateBuffer({channels, rate, bytes});
-  audio::LockedRange r;
-  audio::Lock(b, 0, bytes, &r);
+  quarlo::mixer::Buffer* b = quarlo::mixer::CreateBuffer({channels, rate, bytes});
+  quarlo::mixer::LockedRange r;
+  quarlo::mixer::Lock(b, 0, bytes, &r);
   auto* s = static_cast<int16_t*>(r.ptr1);
   for (uint32_t i = 0; i < bytes / 2; ++i) s[i] = static_cast<int16_t>((seed = seed * 1664525 + 1013904223) >> 20);
-  audio::Unlock(b, r);
-  audio::SetVolume(b, -600);
+  quarlo::mixer::Unlock(b, r);
+  quarlo::mixer::SetVolume(b, -600);
   return b;
 }
 
 double MixerShare(int callbacks) {
-  audio::SetDeviceRate(kRate);
+  quarlo::mixer::SetDeviceRate(kRate);
   uint32_t seed = 1;
-  std::vector<audio::Buffer*> buffers;
+  std::vector<quarlo::mixer::Buffer*> buffers;
   for (int i = 0; i < 32; ++i) {
     const bool streamed = i % 2 == 1, resampled = i % 4 >= 2;
-    audio::Buffer* b = streamed ? NoiseBuffer(2, kRate, 2.0, seed)
+    quarlo::mixer::Buffer* b = streamed ? NoiseBuffer(2, kRate, 2.0, seed)
                        : resampled ? NoiseBuffer(1, 22050, 1.5, seed)
                                    : NoiseBuffer(2, kRate, 1.5, seed);
-    if (streamed && resampled) audio::SetFrequency(b, kRate * 13 / 10);
-    audio::SetPan(b, (i % 5 - 2) * 1000);
-    audio::Play(b, true);
+    if (streamed && resampled) quarlo::mixer::SetFrequency(b, kRate * 13 / 10);
+    quarlo::mixer::SetPan(b, (i % 5 - 2) * 1000);
+    quarlo::mixer::Play(b, true);
     buffers.push_back(b);
   }
   std::vector<int16_t> out(kFrames * 2);
   double best = 1e300;
   for (int round = 0; round < 5; ++round) {
     const auto t0 = Clock::now();
-    for (int i = 0; i < callbacks; ++i) audio::MixInto(out.data(), kFrames, kRate);
+    for (int i = 0; i < callbacks; ++i) quarlo::mixer::MixInto(out.data(), kFrames, kRate);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     best = std::min(best, s);
   }
-  for (audio::Buffer*& b : buffers) audio::ReleaseBuffer(b);
-  audio::SetDeviceRate(0);
+  for (quarlo::mixer::Buffer*& b : buffers) quarlo::mixer::ReleaseBuffer(b);
+  quarlo::mixer::SetDeviceRate(0);
   const double played = static_cast<double>(callbacks) * kFrames / kRate;
   std::printf("mixer: 32 sounds, %d callbacks of %u frames (%.1f s of sound) in %.3f s\n",
               callbacks, kFrames, played, best);

@@ -20,12 +20,11 @@
 
 #include "bench_support.h"
 #include "pack_writer.h"
-#include "platform/audio.h"
+#include "sound/mixer.h"
 #include "sound/sound.h"
 
 namespace {
 
-namespace audio = quarlo::platform::audio;
 using Clock = std::chrono::steady_clock;
 using quarlo::SndData;
 using quarlo::SndWorkerEvent;
@@ -97,7 +96,7 @@ double RefillMs(quarlo::Str* name, int count) {
   const auto half = static_cast<uint32_t>(s->bytesPerSec);
   Times t;
   for (int i = 0; i < count; ++i) {
-    audio::SetCurrentPosition(s->buffer, i % 2 == 0 ? half + 4 : 0);
+    quarlo::mixer::SetCurrentPosition(s->buffer, i % 2 == 0 ? half + 4 : 0);
     const auto t0 = Clock::now();
     quarlo::StepSndWorker(s);
     t.ms.push_back(Ms(Clock::now() - t0));

@@ -9,11 +9,11 @@
 
 #include "fuzz_support.h"
 #include "platform/audio.h"
+#include "sound/mixer.h"
 #include "sound/sound.h"
 
 namespace {
 
-namespace audio = quarlo::platform::audio;
 
 constexpr uint32_t kRate = 44100;
 constexpr int64_t kMostFramesAStep = kRate / 2;
@@ -60,7 +60,7 @@ void Run(quarlo::SndData* s, const Play& p, int rounds) {
     const int64_t asked = (int64_t{p.frames} + 1) * kMostFramesAStep / 256;
     const int64_t frames = std::clamp<int64_t>(
         sleep > 0 ? std::min(asked, sleep * kRate / 1'000'000) : asked, 1, kMostFramesAStep);
-    audio::MixInto(mixed, static_cast<uint32_t>(frames), kRate);
+    quarlo::mixer::MixInto(mixed, static_cast<uint32_t>(frames), kRate);
     if (s->streaming) sleep = quarlo::StepSndWorker(s);
   }
 }
@@ -70,7 +70,7 @@ void Run(quarlo::SndData* s, const Play& p, int rounds) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quarlo::fuzz::StartRuntime(false);
   // This thread mixes and refills; the device and the workers do nothing by themselves.
-  audio::PauseDevice(true);
+  quarlo::platform::audio::PauseDevice(true);
   quarlo::SetSndWorkersStepped(true);
   return 0;
 }

@@ -246,7 +246,7 @@ class Device : public Object {
   uint64_t TextureBytes() const;
 
   // The window's swap chain: one back buffer of the mode's size, scaled to the window when
-  // presented. The back buffer has one sample whatever the sampling asked for (see gpu.cpp).
+  // presented. The back buffer has one sample whatever the sampling asked for (see gl/swap_chain.cpp).
   SwapChain* CreateSwapChain(const DisplayMode& mode, uint32_t samples, uint32_t quality);
 
   // A 2D texture of one mip level; initial data (may be null) rows of rowPitch bytes
@@ -269,7 +269,7 @@ class Device : public Object {
   InputLayout* CreateInputLayout(const InputElement* elements, size_t count, const PassDesc& pass);
   DepthStencilState* CreateDepthStencilState(const DepthStencilDesc& desc);
   BlendState* CreateBlendState(const BlendDesc& desc);
-  // An effect from its container bytes (see gl_effect.cpp); null when the bytes are no
+  // An effect from its container bytes (see gl/effect.cpp); null when the bytes are no
   // effect or a pass does not compile.
   Effect* CreateEffect(const void* bytes, size_t size);
 

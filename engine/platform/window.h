@@ -68,6 +68,11 @@ void SetOuterRect(WindowId window, const Rect& rect);
 // Appends the messages of every window that arrived since the last call.
 void PollMessages(std::deque<Message>& out);
 
+// Puts pixels (0xAARRGGBB, rows top first, `stride` pixels apart) into a window's client
+// area at (x, y) and shows them: for windows painted by the processor, not the device.
+void PutPixels(WindowId window, int64_t x, int64_t y, const uint32_t* pixels, int64_t width,
+               int64_t height, int64_t stride);
+
 }  // namespace quarlo::platform
 
 namespace quarlo::platform {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/audio.h"
 #include "platform/failure.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
@@ -15,7 +16,6 @@
 namespace quarlo {
 namespace {
 
-namespace audio = platform::audio;
 
 struct SndNode {
   SndNode* next;
@@ -88,7 +88,10 @@ struct Loading {
 }  // namespace
 
 void InitSnd() {
-  if (!audio::OpenDevice()) {
+  // The mix makes buffers at the device's rate, so it knows the rate before the first call.
+  mixer::SetDeviceRate(platform::audio::kRate);
+  if (!platform::audio::OpenDevice(&mixer::MixInto)) {
+    mixer::SetDeviceRate(0);
     ThrowExplained(ErrCode::InitFail, u"サウンドデバイスの初期化に失敗しました。",
                    "no sound output could be opened", platform::TakeFailure());
   }
@@ -104,15 +107,16 @@ void FreeSnd() {
     node = next;
   }
   head = tail = nullptr;
-  audio::CloseDevice();
+  platform::audio::CloseDevice();
+  mixer::SetDeviceRate(0);
 }
 
 void ReleaseSnd(void* self) {
   auto* snd = static_cast<SndData*>(self);
   if (snd->buffer) {
-    audio::Stop(snd->buffer);
+    mixer::Stop(snd->buffer);
     StopSndWorker(snd);
-    audio::ReleaseBuffer(snd->buffer);
+    mixer::ReleaseBuffer(snd->buffer);
   }
   std::exception_ptr closeFailed;
   if (snd->decoder) {
@@ -133,13 +137,12 @@ void ApplySndVolume(SndData* snd) {
   if (!Finite(v) || !Finite(masterVolume)) return;  // the device would refuse what comes of it
   const double d = 1.0 - masterVolume * v;
   int32_t hundredths = 0;
-  if (ToInt32(-10000.0 * (d * d), &hundredths)) audio::SetVolume(snd->buffer, hundredths);
+  if (ToInt32(-10000.0 * (d * d), &hundredths)) mixer::SetVolume(snd->buffer, hundredths);
 }
 
 }  // namespace quarlo
 
 using namespace quarlo;
-namespace audio = quarlo::platform::audio;
 
 extern "C" {
 
@@ -159,7 +162,7 @@ SndData* LoadSnd(const TypeInfo* type, Str* name) {
   }
   // The buffer takes one or two channels at 100 to 200000 Hz; checked before any arithmetic
   // on the rate.
-  if (channels < 1 || channels > 2 || rate < audio::kFreqMin || rate > audio::kFreqMax) {
+  if (channels < 1 || channels > 2 || rate < mixer::kFreqMin || rate > mixer::kFreqMax) {
     ThrowErr(ErrCode::Limit, text);
   }
   snd->bytesPerSec = rate * channels * bits / 8;
@@ -168,10 +171,10 @@ SndData* LoadSnd(const TypeInfo* type, Str* name) {
   const int64_t size = snd->streaming ? 2 * snd->bytesPerSec : total;
   if (size > UINT32_MAX) ThrowErr(ErrCode::Limit, text);
 
-  snd->buffer = audio::CreateBuffer({static_cast<uint32_t>(channels), static_cast<uint32_t>(rate),
+  snd->buffer = mixer::CreateBuffer({static_cast<uint32_t>(channels), static_cast<uint32_t>(rate),
                                      static_cast<uint32_t>(size)});
   if (!snd->buffer) ThrowErr(ErrCode::Limit, text);
-  snd->freq = audio::GetFrequency(snd->buffer);
+  snd->freq = mixer::GetFrequency(snd->buffer);
   snd->loopPos = 0;
 
   if (snd->streaming) {
@@ -181,10 +184,10 @@ SndData* LoadSnd(const TypeInfo* type, Str* name) {
       ThrowErr(ErrCode::Limit, text);
     }
   } else {
-    audio::LockedRange r;
-    if (!audio::Lock(snd->buffer, 0, static_cast<uint32_t>(size), &r)) ThrowErr(ErrCode::Limit, text);
+    mixer::LockedRange r;
+    if (!mixer::Lock(snd->buffer, 0, static_cast<uint32_t>(size), &r)) ThrowErr(ErrCode::Limit, text);
     snd->decode(snd->decoder, static_cast<uint8_t*>(r.ptr1), r.bytes1, -1);
-    audio::Unlock(snd->buffer, r);
+    mixer::Unlock(snd->buffer, r);
     void* decoder = snd->decoder;
     snd->decoder = nullptr;
     snd->thread = nullptr;
@@ -221,21 +224,21 @@ void PlaySnd(SndData* snd, double start, bool loop, double loopStart) {
     AskSndRestart(snd, static_cast<int64_t>(start * rate));
     return;
   }
-  audio::SetCurrentPosition(snd->buffer,
+  mixer::SetCurrentPosition(snd->buffer,
                             static_cast<uint32_t>(static_cast<double>(snd->bytesPerSec) * start));
-  audio::Play(snd->buffer, loop);
+  mixer::Play(snd->buffer, loop);
 }
 
 void StopSnd(SndData* snd) {
   RequireStarted();
   CancelSndPlay(Checked(snd));
-  audio::Stop(snd->buffer);
+  mixer::Stop(snd->buffer);
 }
 
 // A streamed sound plays from its PlaySnd on, though its worker starts the buffer later.
 bool ChkPlayingSnd(SndData* snd) {
   RequireStarted();
-  return (audio::GetStatus(Checked(snd)->buffer) & audio::kStatusPlaying) != 0 ||
+  return (mixer::GetStatus(Checked(snd)->buffer) & mixer::kStatusPlaying) != 0 ||
          SndPlayPending(snd);
 }
 
@@ -249,7 +252,7 @@ void PanSnd(SndData* snd, double pan) {
   RequireStarted();
   Checked(snd);
   int32_t p = 0;
-  if (Finite(pan) && ToInt32(pan * 10000.0, &p)) audio::SetPan(snd->buffer, p);
+  if (Finite(pan) && ToInt32(pan * 10000.0, &p)) mixer::SetPan(snd->buffer, p);
 }
 
 void FreqSnd(SndData* snd, double factor) {
@@ -259,14 +262,14 @@ void FreqSnd(SndData* snd, double factor) {
   const double hz = static_cast<double>(snd->freq) * factor;
   if (std::isgreaterequal(hz, 0.0) && std::isless(hz, 4294967296.0)) {
     // The worker's checks follow the rate the buffer plays at.
-    if (audio::SetFrequency(snd->buffer, static_cast<uint32_t>(hz))) WakeSndWorker(snd);
+    if (mixer::SetFrequency(snd->buffer, static_cast<uint32_t>(hz))) WakeSndWorker(snd);
   }
 }
 
 double PosSnd(SndData* snd) {
   RequireStarted();
   Checked(snd);
-  return static_cast<double>(audio::GetCurrentPosition(snd->buffer)) /
+  return static_cast<double>(mixer::GetCurrentPosition(snd->buffer)) /
          static_cast<double>(snd->bytesPerSec);
 }
 

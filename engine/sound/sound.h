@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "sound/mixer.h"
 #include "quarlo/abi.h"
 #include "sound/ogg.h"
 
@@ -15,7 +15,7 @@ struct SndWorker;
 
 struct SndData {
   ObjectHeader header;
-  platform::audio::Buffer* buffer;
+  mixer::Buffer* buffer;
   int64_t bytesPerSec;            // rate x channels x 2
   std::atomic<int64_t> loopPos;   // sample frame the decoder goes back to; -1 for none
   double len;                     // seconds
@@ -44,7 +44,7 @@ void ReleaseSnd(void* snd);
 void ApplySndVolume(SndData* snd);
 
 // The buffer's volume as last set, in hundredths of a decibel (for tests).
-inline int32_t SndBufferVolume(const SndData* snd) { return platform::audio::GetVolume(snd->buffer); }
+inline int32_t SndBufferVolume(const SndData* snd) { return mixer::GetVolume(snd->buffer); }
 
 // The streaming worker (sound/stream_worker.cpp). It alone uses the decoder once started:
 // it fills the buffer at once, restarts the stream where PlaySnd asks, and refills each half

@@ -13,7 +13,6 @@
 
 namespace quarlo {
 
-namespace audio = platform::audio;
 
 struct SndWorker {
   std::thread thread;  // none for a stepped worker
@@ -65,7 +64,7 @@ int64_t Pass(SndData* snd, SndWorker* w) {
       // A newer restart or a StopSnd since then keeps the buffer stopped.
       std::lock_guard<std::mutex> hold(w->lock);
       if (w->asked == restart && w->playAsked) {
-        audio::Play(snd->buffer, true);
+        mixer::Play(snd->buffer, true);
         w->playAsked = false;
         played = true;
       }
@@ -77,7 +76,7 @@ int64_t Pass(SndData* snd, SndWorker* w) {
     w->primed = true;
   } else {
     const auto half = static_cast<uint32_t>(snd->bytesPerSec);
-    const uint32_t cursor = audio::GetCurrentPosition(snd->buffer);
+    const uint32_t cursor = mixer::GetCurrentPosition(snd->buffer);
     if (!w->firstRefilled && cursor >= half) {
       FillSndHalf(snd, 0);
       w->firstRefilled = true;
@@ -87,7 +86,7 @@ int64_t Pass(SndData* snd, SndWorker* w) {
     }
   }
   // A half plays in (own rate / frequency) seconds; integers only, under any caller's mode.
-  const int64_t hz = audio::GetFrequency(snd->buffer);
+  const int64_t hz = mixer::GetFrequency(snd->buffer);
   return hz > 0 ? kMicrosPerHalfAtOwnRate * snd->freq / (kChecksPerHalf * hz)
                 : kMicrosPerHalfAtOwnRate / kChecksPerHalf;
 }
@@ -123,14 +122,14 @@ void StreamSndThread(SndData* snd, SndWorker* w) noexcept {
 
 void FillSndHalf(SndData* snd, int64_t h) {
   const int64_t half = snd->bytesPerSec;
-  audio::LockedRange r;
-  if (!audio::Lock(snd->buffer, static_cast<uint32_t>(h * half), static_cast<uint32_t>(half), &r)) {
+  mixer::LockedRange r;
+  if (!mixer::Lock(snd->buffer, static_cast<uint32_t>(h * half), static_cast<uint32_t>(half), &r)) {
     return;
   }
   const int64_t loopPos = snd->loopPos.load();
   snd->decode(snd->decoder, static_cast<uint8_t*>(r.ptr1), r.bytes1, loopPos);
   if (r.ptr2) snd->decode(snd->decoder, static_cast<uint8_t*>(r.ptr2), r.bytes2, loopPos);
-  audio::Unlock(snd->buffer, r);
+  mixer::Unlock(snd->buffer, r);
 }
 
 void RestartSndStream(SndData* snd, int64_t frame) {
@@ -172,8 +171,8 @@ void AskSndRestart(SndData* snd, int64_t frame) {
   {
     std::lock_guard<std::mutex> hold(w->lock);
     // Stopped under the worker's lock, so that a finishing restart cannot start it again.
-    audio::Stop(snd->buffer);
-    audio::SetCurrentPosition(snd->buffer, 0);
+    mixer::Stop(snd->buffer);
+    mixer::SetCurrentPosition(snd->buffer, 0);
     ++w->asked;
     w->askedFrame = frame;
     w->playAsked = true;

@@ -75,7 +75,7 @@ namespace {
 
 void LogLine(std::u16string_view line) {
   if (DbgWnd* wnd = State().dbgWnd; wnd && wnd->listBox) {
-    platform::ListBox& box = *wnd->listBox;
+    ListBox& box = *wnd->listBox;
     box.AddString(line);
     // The line goes in first and the oldest goes out after, so 500 stay.
     if (box.Count() == kListBoxLines + 1) box.DeleteString(0);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/listbox.h"
+#include "system/listbox.h"
 #include "platform/window.h"
 #include "quarlo/abi.h"
 
@@ -23,7 +23,7 @@ struct FrameClock {
 // The debug window and the list box that fills it.
 struct DbgWnd {
   platform::WindowId window = 0;
-  platform::ListBox* listBox = nullptr;
+  ListBox* listBox = nullptr;
 };
 
 struct Runtime {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/list_font.h"
-#include "platform/listbox.h"
-#include "platform/listbox_paint.h"
+#include "system/list_font.h"
+#include "system/listbox.h"
+#include "system/listbox_paint.h"
 
-namespace quarlo::platform {
+namespace quarlo {
 namespace {
 
 namespace col = listbox_colors;
@@ -280,4 +280,4 @@ TEST(ListBox, MoveRepaintsAtTheNewSize) {
 }
 
 }  // namespace
-}  // namespace quarlo::platform
+}  // namespace quarlo

@@ -14,12 +14,12 @@
 #include "quarlo/exports_decl.h"
 #include "support/support.h"
 #include "system/state.h"
-#include "system/window.h"
+#include "lifecycle/window.h"
 
 namespace quarlo::test {
 namespace {
 
-using platform::Canvas;
+using quarlo::Canvas;
 
 // The window's surface, as 0xAARRGGBB with full alpha.
 std::vector<uint32_t> SurfacePixels(platform::WindowId id, int& w, int& h) {

@@ -123,7 +123,7 @@ TEST(ForeignSound, TheFreedesktopBellLoadsReportsItsLengthAndPlays) {
   EXPECT_EQ(s->freq, 44100);
   EXPECT_GT(LenSnd(s.get()), 0.1);
   EXPECT_LT(LenSnd(s.get()), 8.0);
-  EXPECT_DOUBLE_EQ(LenSnd(s.get()), platform::audio::GetSize(s->buffer) / static_cast<double>(s->bytesPerSec));
+  EXPECT_DOUBLE_EQ(LenSnd(s.get()), mixer::GetSize(s->buffer) / static_cast<double>(s->bytesPerSec));
   PlaySnd(s.get(), 0, false, 0);
   EXPECT_TRUE(ChkPlayingSnd(s.get()));
   ASSERT_TRUE(WaitFor([&] { return !ChkPlayingSnd(s.get()); }));

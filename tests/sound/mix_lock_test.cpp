@@ -18,7 +18,7 @@ std::atomic<int64_t> allocations{0}, allocationsUnderMixLock{0};
 
 void* Allocate(std::size_t size) noexcept {
   ++allocations;
-  if (quarlo::platform::audio::MixLockHeldHere()) ++allocationsUnderMixLock;
+  if (quarlo::mixer::MixLockHeldHere()) ++allocationsUnderMixLock;
   return std::malloc(size ? size : 1);
 }
 
@@ -44,23 +44,22 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace quarlo::test {
 namespace {
 
-namespace audio = platform::audio;
 
 TEST(MixLock, NoAllocationIsMadeWhileTheMixWaits) {
   Stepped st;
   const int64_t before = allocations, beforeUnder = allocationsUnderMixLock;
   // The device's calls one by one, and the sound module's over them.
-  audio::Buffer* b = audio::CreateBuffer({2, 44100, 4 * 44100 * 4});
+  mixer::Buffer* b = mixer::CreateBuffer({2, 44100, 4 * 44100 * 4});
   ASSERT_NE(b, nullptr);
-  audio::LockedRange r;
-  ASSERT_TRUE(audio::Lock(b, 3 * 44100 * 4, 2 * 44100 * 4, &r));  // wraps to the start
-  audio::Unlock(b, r);
-  audio::SetVolume(b, -100);
-  audio::SetPan(b, 100);
-  audio::SetFrequency(b, 22050);
-  audio::Play(b, true);
+  mixer::LockedRange r;
+  ASSERT_TRUE(mixer::Lock(b, 3 * 44100 * 4, 2 * 44100 * 4, &r));  // wraps to the start
+  mixer::Unlock(b, r);
+  mixer::SetVolume(b, -100);
+  mixer::SetPan(b, 100);
+  mixer::SetFrequency(b, 22050);
+  mixer::Play(b, true);
   Stepped::Next(4096);
-  audio::ReleaseBuffer(b);
+  mixer::ReleaseBuffer(b);
 
   SndRef shortOne = LoadTestSnd(st.rt(), "tone440.ogg");
   SndRef streamed = LoadTestSnd(st.rt(), "clock.ogg");
@@ -80,29 +79,29 @@ TEST(MixLock, NoAllocationIsMadeWhileTheMixWaits) {
 TEST(MixLock, AWholeBufferReachesTheMixAPieceAtATime) {
   Stepped st;
   const uint32_t bytes = 8 * 44100 * 4;  // as large as a sound decoded whole
-  audio::Buffer* b = audio::CreateBuffer({2, 44100, bytes});
+  mixer::Buffer* b = mixer::CreateBuffer({2, 44100, bytes});
   ASSERT_NE(b, nullptr);
-  audio::LockedRange r;
-  ASSERT_TRUE(audio::Lock(b, 0, bytes, &r));
+  mixer::LockedRange r;
+  ASSERT_TRUE(mixer::Lock(b, 0, bytes, &r));
   auto* samples = static_cast<int16_t*>(r.ptr1);
   for (uint32_t i = 0; i < bytes / 2; ++i) samples[i] = 1000;
-  const uint64_t takes = audio::MixLockTakes();
-  audio::Unlock(b, r);
+  const uint64_t takes = mixer::MixLockTakes();
+  mixer::Unlock(b, r);
   // Another thread's mix may take the lock in between too; never fewer than the pieces.
-  EXPECT_GE(audio::MixLockTakes() - takes, bytes / audio::kUnlockPieceBytes);
+  EXPECT_GE(mixer::MixLockTakes() - takes, bytes / mixer::kUnlockPieceBytes);
   // And all of it arrived.
-  audio::Play(b, true);
+  mixer::Play(b, true);
   const Mix m = Stepped::Next(Stepped::Frames(7.9));
   EXPECT_TRUE(std::all_of(m.frames.begin(), m.frames.end(), [](int16_t v) { return v == 1000; }));
-  audio::ReleaseBuffer(b);
+  mixer::ReleaseBuffer(b);
 }
 
 TEST(MixLock, EverySdlSubsystemTheRuntimeStartsRunsBeforeTheAudioThread) {
   Runtime rt;
   const uint32_t running = SDL_WasInit(0);
   EXPECT_NE(running & SDL_INIT_GAMECONTROLLER, 0u);
-  EXPECT_EQ(running & ~audio::SubsystemsAtOpen(), 0u) << std::hex << running << " "
-                                                       << audio::SubsystemsAtOpen();
+  EXPECT_EQ(running & ~platform::audio::SubsystemsAtOpen(), 0u) << std::hex << running << " "
+                                                       << platform::audio::SubsystemsAtOpen();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "quarlo/exports_decl.h"
+#include "platform/audio.h"
 #include "sound/sound.h"
 #include "support/support.h"
 
@@ -164,7 +165,7 @@ class Stepped {
   static Mix Next(int64_t frames) {
     Mix m;
     m.frames.resize(static_cast<size_t>(frames) * 2);
-    platform::audio::MixInto(m.frames.data(), static_cast<uint32_t>(frames), kRate);
+    mixer::MixInto(m.frames.data(), static_cast<uint32_t>(frames), kRate);
     return m;
   }
   static int64_t Frames(double seconds) { return static_cast<int64_t>(seconds * kRate); }

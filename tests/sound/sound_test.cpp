@@ -12,7 +12,6 @@
 namespace quarlo::test {
 namespace {
 
-namespace audio = platform::audio;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -73,14 +72,14 @@ TEST(SndVolume, ValuesTheBufferRefusesLeaveItAsItWas) {
   for (double p : {1.5, -1.001, kNaN, kInf, 1e300}) {
     SCOPED_TRACE(p);
     PanSnd(s.get(), p);
-    EXPECT_EQ(audio::GetPan(s->buffer), -2500);
+    EXPECT_EQ(mixer::GetPan(s->buffer), -2500);
   }
   PanSnd(s.get(), 1.0);
-  EXPECT_EQ(audio::GetPan(s->buffer), 10000);
+  EXPECT_EQ(mixer::GetPan(s->buffer), 10000);
   for (double f : {0.0, 0.002, 5.0, -1.0, kNaN, kInf, 1e300}) {  // 0 Hz to 220500 Hz
     SCOPED_TRACE(f);
     FreqSnd(s.get(), f);
-    EXPECT_EQ(audio::GetFrequency(s->buffer), 44100u);
+    EXPECT_EQ(mixer::GetFrequency(s->buffer), 44100u);
   }
   SetMasterVolume(kNaN);
   EXPECT_EQ(SndBufferVolume(s.get()), -2500);
@@ -92,11 +91,11 @@ TEST(SndFreq, FactorScalesTheRateAsLoadedAndOneRestoresIt) {
   SndRef s = LoadTestSnd(rt, "sweep.ogg");
   EXPECT_EQ(s->freq, 22050);
   FreqSnd(s.get(), 2.0);
-  EXPECT_EQ(audio::GetFrequency(s->buffer), 44100u);
+  EXPECT_EQ(mixer::GetFrequency(s->buffer), 44100u);
   FreqSnd(s.get(), 0.5);
-  EXPECT_EQ(audio::GetFrequency(s->buffer), 11025u);  // of the rate as loaded, not as set
+  EXPECT_EQ(mixer::GetFrequency(s->buffer), 11025u);  // of the rate as loaded, not as set
   FreqSnd(s.get(), 1.0);
-  EXPECT_EQ(audio::GetFrequency(s->buffer), 22050u);
+  EXPECT_EQ(mixer::GetFrequency(s->buffer), 22050u);
 }
 
 TEST(LoadSnd, TheNameMustEndInLowerCaseOgg) {
@@ -121,14 +120,14 @@ TEST(LoadSnd, ShortSoundsAreDecodedWholeAndLongOnesStreamedThroughTwoSeconds) {
   EXPECT_EQ(shortOne->bytesPerSec, 44100 * 4);
   EXPECT_NEAR(LenSnd(shortOne.get()), 7.99, 1e-4);
   EXPECT_LT(LenSnd(shortOne.get()), 8.0);
-  EXPECT_EQ(audio::GetSize(shortOne->buffer), static_cast<uint32_t>(std::lround(7.99 * 44100)) * 4);
+  EXPECT_EQ(mixer::GetSize(shortOne->buffer), static_cast<uint32_t>(std::lround(7.99 * 44100)) * 4);
 
   SndRef longOne = LoadTestSnd(rt, "len800.ogg");
   EXPECT_EQ(longOne->streaming, 1);
   EXPECT_NE(longOne->thread, nullptr);
   EXPECT_NE(longOne->decoder, nullptr);
   EXPECT_EQ(LenSnd(longOne.get()), 8.0);
-  EXPECT_EQ(audio::GetSize(longOne->buffer), 2u * 44100 * 4);
+  EXPECT_EQ(mixer::GetSize(longOne->buffer), 2u * 44100 * 4);
   EXPECT_EQ(longOne->loopPos.load(), 0);
   EXPECT_EQ(longOne->volume, 1.0);
 }

@@ -13,7 +13,6 @@
 namespace quarlo::test {
 namespace {
 
-namespace audio = platform::audio;
 
 // clock.ogg (14 s, 44100 Hz stereo) plays 300 Hz in its first second and 100 Hz more in
 // each second after.
@@ -192,11 +191,11 @@ TEST(StreamedPlay, TheWorkerChecksFiveTimesWhileAHalfPlaysAtAnyFrequency) {
   Stepped st;
   SndRef s = LoadTestSnd(st.rt(), "clock.ogg");
   StepSndWorker(s.get());
-  for (double factor : {0.01, 0.5, 1.0, 2.0, audio::kFreqMax / 44100.0}) {
+  for (double factor : {0.01, 0.5, 1.0, 2.0, mixer::kFreqMax / 44100.0}) {
     SCOPED_TRACE(factor);
     FreqSnd(s.get(), factor);
     // A half is one second of the sound: 44100 frames at the buffer's frequency.
-    const double halfPlays = 44100.0 / audio::GetFrequency(s->buffer);
+    const double halfPlays = 44100.0 / mixer::GetFrequency(s->buffer);
     const double sleep = static_cast<double>(StepSndWorker(s.get())) / 1e6;
     EXPECT_LE(sleep, halfPlays / 5);
     EXPECT_GE(sleep, halfPlays / 5 * 0.99);  // and not needlessly more often
@@ -206,7 +205,7 @@ TEST(StreamedPlay, TheWorkerChecksFiveTimesWhileAHalfPlaysAtAnyFrequency) {
 TEST(StreamedPlay, AtTheHighestFrequencyALateWorkerStillRefillsInTime) {
   Stepped st;
   SndRef s = LoadTestSnd(st.rt(), "clock.ogg");
-  const double factor = audio::kFreqMax / 44100.0;  // a half plays in 0.22 s
+  const double factor = mixer::kFreqMax / 44100.0;  // a half plays in 0.22 s
   FreqSnd(s.get(), factor);
   PlaySnd(s.get(), 0, true, 0);
   int64_t sleep = StepSndWorker(s.get());

@@ -120,7 +120,7 @@ TEST(DbgLog, ListBoxKeepsTheLast500LinesAndTheFileAll) {
   ASSERT_EQ(lines.size(), 500u);
   EXPECT_EQ(lines.front(), u"2");
   EXPECT_EQ(lines.back(), u"501");
-  const platform::ListBox& box = *State().dbgWnd->listBox;
+  const ListBox& box = *State().dbgWnd->listBox;
   EXPECT_EQ(box.TopIndex() + box.VisibleRows(), 500);  // scrolled to the bottom
   rt.Free();
   const std::string log = ReadFile(rt / "Dbg.txt");

@@ -3,7 +3,7 @@
 
 #include "quarlo/exports_decl.h"
 #include "support/support.h"
-#include "system/frame_clock.h"
+#include "lifecycle/frame_clock.h"
 
 namespace quarlo::test {
 namespace {

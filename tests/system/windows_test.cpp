@@ -6,7 +6,7 @@
 #include "support/support.h"
 #include "system/runtime.h"
 #include "system/state.h"
-#include "system/window.h"
+#include "lifecycle/window.h"
 
 namespace quarlo::test {
 namespace {
@@ -122,7 +122,7 @@ TEST(Windows, QuitBehindOtherMessagesRaisesAfterThemAndBeforeTheFrame) {
   ScopedFakeClock fake;
   Runtime rt;
   const auto dbg = State().dbgWnd->window;
-  platform::ListBox& box = *State().dbgWnd->listBox;
+  ListBox& box = *State().dbgWnd->listBox;
   QueueMessage(SizeOf(dbg, platform::SizeState::Restored, 300, 200));
   Exit();
   QueueMessage(SizeOf(dbg, platform::SizeState::Restored, 320, 240));
@@ -136,7 +136,7 @@ TEST(Windows, QuitBehindOtherMessagesRaisesAfterThemAndBeforeTheFrame) {
 TEST(Windows, DebugListBoxFollowsRestoredAndMaximisedSizesOnly) {
   Runtime rt;
   const auto dbg = State().dbgWnd->window;
-  platform::ListBox& box = *State().dbgWnd->listBox;
+  ListBox& box = *State().dbgWnd->listBox;
   QueueMessage(SizeOf(dbg, platform::SizeState::Maximized, 640, 480));
   Act();
   EXPECT_EQ(box.Width(), 640);

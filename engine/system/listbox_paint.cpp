@@ -1,8 +1,8 @@
-#include "platform/listbox_paint.h"
+#include "system/listbox_paint.h"
 
 #include <algorithm>
 
-namespace quarlo::platform {
+namespace quarlo {
 namespace {
 
 namespace col = listbox_colors;
@@ -158,4 +158,4 @@ void PaintListBox(Canvas& canvas, const std::deque<std::u16string>& lines, int64
   }
 }
 
-}  // namespace quarlo::platform
+}  // namespace quarlo

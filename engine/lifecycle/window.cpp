@@ -1,4 +1,4 @@
-#include "system/window.h"
+#include "lifecycle/window.h"
 
 #include <cmath>
 #include <deque>
@@ -89,7 +89,7 @@ void CreateWindows() {
     DbgWnd& d = *rt.dbgWnd;
     d.window = platform::CreateToolWindow(u"Tavu debug window", kDbgWndW, kDbgWndH);
     if (d.window) {
-      d.listBox = new platform::ListBox(d.window, 0, 0, platform::ClientWidth(d.window),
+      d.listBox = new ListBox(d.window, 0, 0, platform::ClientWidth(d.window),
                                         platform::ClientHeight(d.window));
       platform::ShowWindow(d.window);
     }

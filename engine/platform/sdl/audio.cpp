@@ -1,5 +1,5 @@
 // The output device over SDL2's audio: the system's default output, 16-bit stereo, fed by
-// the mixer from SDL's audio thread.
+// the sound module's mixer from SDL's audio thread.
 #include <SDL.h>
 #include <xmmintrin.h>
 
@@ -13,9 +13,9 @@
 namespace quarlo::platform::audio {
 namespace {
 
-constexpr int kRate = 44100;
 constexpr Uint16 kCallbackFrames = 1024;  // about 23 ms a callback
 SDL_AudioDeviceID device = 0;
+MixFn mixFn = nullptr;  // set before the device starts, read by its thread
 bool controllersStarted = false;
 Uint32 subsystemsAtOpen = 0;
 
@@ -23,7 +23,7 @@ Uint32 subsystemsAtOpen = 0;
 void Callback(void*, Uint8* stream, int len) noexcept {
   _mm_setcsr(kDefaultMxcsr);
   try {
-    MixInto(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4, kRate);
+    mixFn(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4, kRate);
   } catch (...) {
     std::memset(stream, 0, static_cast<size_t>(len));
   }
@@ -44,8 +44,9 @@ bool Failed() {
 // tried here; the input service, started later, reports its failure.
 constexpr Uint32 kStartedBeforeAudio = SDL_INIT_GAMECONTROLLER;
 
-bool OpenDevice() {
+bool OpenDevice(MixFn mix) {
   if (device != 0) return true;
+  mixFn = mix;
   FpDefaultScope fp;
   const bool controllers = SDL_InitSubSystem(kStartedBeforeAudio) == 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -69,7 +70,6 @@ bool OpenDevice() {
     return false;
   }
   controllersStarted = controllers;
-  SetDeviceRate(kRate);
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
@@ -79,7 +79,6 @@ void CloseDevice() {
   FpDefaultScope fp;
   SDL_CloseAudioDevice(device);  // waits for a callback in progress
   device = 0;
-  SetDeviceRate(0);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (controllersStarted) SDL_QuitSubSystem(kStartedBeforeAudio);
   controllersStarted = false;

@@ -1,4 +1,4 @@
-#include "system/frame_clock.h"
+#include "lifecycle/frame_clock.h"
 
 namespace quarlo {
 

@@ -12,7 +12,7 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
-namespace quarlo::platform {
+namespace quarlo {
 
 // Debian's fonts-dejavu-core puts it here.
 inline constexpr const char* kListFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -58,4 +58,4 @@ class ListFont {
   std::map<char32_t, std::unique_ptr<Glyph>> cache_;
 };
 
-}  // namespace quarlo::platform
+}  // namespace quarlo

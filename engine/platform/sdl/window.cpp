@@ -19,6 +19,11 @@ namespace {
 // traced back to the edge the user dragged, and our own adjustments are not taken for one.
 std::map<WindowId, Rect> knownRects;
 
+// Beyond any window the platform makes: what a pixel rectangle is clamped to.
+constexpr int64_t kMaxSide = 16384;
+
+int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kMaxSide, kMaxSide)); }
+
 SDL_Window* Find(WindowId id) { return id ? SDL_GetWindowFromID(id) : nullptr; }
 
 Rect OuterOf(SDL_Window* w);
@@ -315,6 +320,28 @@ void PollMessages(std::deque<Message>& out) {
 }  // namespace quarlo::platform
 
 namespace quarlo::platform {
+void PutPixels(WindowId window, int64_t x, int64_t y, const uint32_t* pixels, int64_t width,
+               int64_t height, int64_t stride) {
+  if (width <= 0 || height <= 0) return;
+  FpDefaultScope fp;
+  SDL_Window* w = Find(window);
+  if (!w) return;
+  // A texture-backed window surface would bring a GL context of its own that steals the
+  // current one from the game's device; such a window is painted in software only.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* target = SDL_GetWindowSurface(w);
+  if (!target) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(pixels), ToInt(width), ToInt(height), 32,
+      static_cast<int>(stride * 4), SDL_PIXELFORMAT_ARGB8888);
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_Rect at{ToInt(x), ToInt(y), ToInt(width), ToInt(height)};
+  SDL_BlitSurface(source, nullptr, target, &at);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(w);
+}
+
 void DisableTextInput() {
   FpDefaultScope fp;
   SDL_StopTextInput();

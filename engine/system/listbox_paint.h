@@ -8,9 +8,9 @@
 #include <deque>
 #include <string>
 
-#include "platform/list_font.h"
+#include "system/list_font.h"
 
-namespace quarlo::platform {
+namespace quarlo {
 
 // Pixels are 0xAARRGGBB, always opaque; stride counts pixels.
 struct Canvas {
@@ -59,4 +59,4 @@ int64_t ClampTopIndex(int64_t wanted, int64_t count, int64_t rows);
 void PaintListBox(Canvas& canvas, const std::deque<std::u16string>& lines, int64_t top,
                   ListFont& font);
 
-}  // namespace quarlo::platform
+}  // namespace quarlo

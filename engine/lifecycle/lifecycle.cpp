@@ -16,11 +16,11 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "system/debug_log.h"
-#include "system/frame_clock.h"
+#include "lifecycle/frame_clock.h"
 #include "system/memory.h"
 #include "system/runtime.h"
 #include "system/state.h"
-#include "system/window.h"
+#include "lifecycle/window.h"
 
 namespace quarlo {
 

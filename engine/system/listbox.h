@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/list_font.h"
-#include "platform/listbox_paint.h"
+#include "system/list_font.h"
+#include "system/listbox_paint.h"
 #include "platform/window.h"
 
-namespace quarlo::platform {
+namespace quarlo {
 
 class ListBox {
  public:
   // Fills the given area of the parent's client area. Parent 0 paints into memory only.
-  ListBox(WindowId parent, int64_t x, int64_t y, int64_t w, int64_t h,
+  ListBox(platform::WindowId parent, int64_t x, int64_t y, int64_t w, int64_t h,
           const std::string& fontPath = kListFontPath);
   ~ListBox();
   ListBox(const ListBox&) = delete;
@@ -52,7 +52,7 @@ class ListBox {
   void Present();
   void Invalidate() { dirty_ = true; }
 
-  WindowId parent_;
+  platform::WindowId parent_;
   int64_t x_, y_, w_, h_;
   std::deque<std::u16string> lines_;
   int64_t top_ = 0;
@@ -62,4 +62,4 @@ class ListBox {
   bool dirty_ = false;
 };
 
-}  // namespace quarlo::platform
+}  // namespace quarlo

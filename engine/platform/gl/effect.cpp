@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/fp.h"
-#include "platform/gl_device.h"
+#include "platform/gl/device.h"
 
 namespace quarlo::platform::gpu {
 namespace {

@@ -1,7 +1,7 @@
 // Dynamic textures written by the processor: a mapping hands out fresh rows, and unmapping
 // uploads them whole into the texture.
 #include "platform/fp.h"
-#include "platform/gl_device.h"
+#include "platform/gl/device.h"
 
 namespace quarlo::platform::gpu {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/list_font.h"
+#include "system/list_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -7,7 +7,7 @@
 
 #include "platform/fp.h"
 
-namespace quarlo::platform {
+namespace quarlo {
 namespace {
 
 // 26.6 fixed point to whole pixels, rounded up so nothing is cut off.
@@ -16,7 +16,7 @@ int64_t CeilPixels(FT_Pos v) { return (static_cast<int64_t>(v) + 63) >> 6; }
 }  // namespace
 
 ListFont::ListFont(const std::string& path) {
-  FpDefaultScope fp;
+  platform::FpDefaultScope fp;
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return;
   library_ = lib;
@@ -37,7 +37,7 @@ ListFont::ListFont(const std::string& path) {
 }
 
 ListFont::~ListFont() {
-  FpDefaultScope fp;
+  platform::FpDefaultScope fp;
   cache_.clear();
   if (face_) FT_Done_Face(face_);
   if (library_) FT_Done_FreeType(library_);
@@ -53,7 +53,7 @@ const Glyph* ListFont::Find(char32_t c) {
 
 bool ListFont::Render(char32_t c, Glyph& out) {
   if (!face_) return false;
-  FpDefaultScope fp;
+  platform::FpDefaultScope fp;
   FT_UInt index = FT_Get_Char_Index(face_, c);
   if (index == 0) return false;
   if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER) != 0) return false;
@@ -87,4 +87,4 @@ bool ListFont::Render(char32_t c, Glyph& out) {
   return true;
 }
 
-}  // namespace quarlo::platform
+}  // namespace quarlo

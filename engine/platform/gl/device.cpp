@@ -10,7 +10,7 @@
 #include "platform/displays.h"
 #include "platform/failure.h"
 #include "platform/fp.h"
-#include "platform/gl_device.h"
+#include "platform/gl/device.h"
 
 namespace quarlo::platform::gpu {
 namespace {

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <new>
 
-#include "platform/audio.h"
+#include "sound/mixer.h"
 
-namespace quarlo::platform::audio {
+namespace quarlo::mixer {
 
 class Buffer {
  public:
@@ -264,4 +264,4 @@ void SetDeviceRate(uint32_t rate) {
 bool MixLockHeldHere() { return mixLockHeldHere; }
 uint64_t MixLockTakes() { return mixLockTakes.load(std::memory_order_relaxed); }
 
-}  // namespace quarlo::platform::audio
+}  // namespace quarlo::mixer

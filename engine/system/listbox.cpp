@@ -1,22 +1,16 @@
-#include "platform/listbox.h"
-
-#include <SDL.h>
+#include "system/listbox.h"
 
 #include <algorithm>
 
-#include "platform/fp.h"
-
-namespace quarlo::platform {
+namespace quarlo {
 namespace {
 
 // Beyond any window the platform makes; keeps the pixel buffer's size sane.
 constexpr int64_t kMaxSide = 16384;
 
-int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kMaxSide, kMaxSide)); }
-
 }  // namespace
 
-ListBox::ListBox(WindowId parent, int64_t x, int64_t y, int64_t w, int64_t h,
+ListBox::ListBox(platform::WindowId parent, int64_t x, int64_t y, int64_t w, int64_t h,
                  const std::string& fontPath)
     : parent_(parent), x_(x), y_(y), w_(w), h_(h), font_(std::make_unique<ListFont>(fontPath)) {
   Redraw();
@@ -70,24 +64,9 @@ void ListBox::Redraw() {
 }
 
 void ListBox::Present() {
-  if (!parent_ || canvas_.width <= 0 || canvas_.height <= 0) return;
-  FpDefaultScope fp;
-  SDL_Window* window = SDL_GetWindowFromID(parent_);
-  if (!window) return;
-  // A texture-backed window surface would bring a GL context of its own that steals the
-  // current one from the game's device; this window is painted in software only.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (!target) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      canvas_.pixels, ToInt(canvas_.width), ToInt(canvas_.height), 32,
-      static_cast<int>(canvas_.stride * 4), SDL_PIXELFORMAT_ARGB8888);
-  if (!source) return;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_Rect at{ToInt(x_), ToInt(y_), ToInt(canvas_.width), ToInt(canvas_.height)};
-  SDL_BlitSurface(source, nullptr, target, &at);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(window);
+  if (!parent_) return;
+  platform::PutPixels(parent_, x_, y_, canvas_.pixels, canvas_.width, canvas_.height,
+                      canvas_.stride);
 }
 
-}  // namespace quarlo::platform
+}  // namespace quarlo
