@@ -227,8 +227,8 @@ void InitDraw() {
 
   gfx.screenW = mode.width;
   gfx.screenH = mode.height;
-  gfx.scaleX = static_cast<double>(gfx.screenW) / 1600.0;
-  gfx.scaleY = static_cast<double>(gfx.screenH) / 900.0;
+  gfx.scaleX = static_cast<double>(gfx.screenW) / static_cast<double>(platform::kSpaceW);
+  gfx.scaleY = static_cast<double>(gfx.screenH) / static_cast<double>(platform::kSpaceH);
 
   gfx.sampleCount = 1;
   gfx.sampleQuality = 0;
@@ -358,7 +358,7 @@ void Clear() {
   gfx.device->ClearRenderTarget(gfx.frameView, kNone);
   const int64_t blend = gfx.curBlend, zbuf = gfx.curZBuf;
   ApplyBlend(BlendKind::Opaque);
-  DrawRect(0, 0, 1600, 900, 0, 0, 0, 1);
+  DrawRect(0, 0, platform::kSpaceW, platform::kSpaceH, 0, 0, 0, 1);
   RestoreStates(blend, zbuf);
 }
 

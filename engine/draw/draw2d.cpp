@@ -49,10 +49,12 @@ void Copy4(float (&to)[4], double x, double y, double z, double w) {
   to[3] = static_cast<float>(w);
 }
 
-// (w/800, x/800 - 1, h/450, y/450 - 1): the unit quad's corner (u, v) lands on the logical
-// point (x + u w, y + v h).
+constexpr double kHalfW = platform::kHalfSpaceW, kHalfH = platform::kHalfSpaceH;
+
+// (w/800, x/800 - 1, h/450, y/450 - 1) in the 1600 by 900 space: the unit quad's corner
+// (u, v) lands on the logical point (x + u w, y + v h).
 void Placement(float (&to)[4], double x, double y, double w, double h) {
-  Copy4(to, w / 800.0, x / 800.0 - 1.0, h / 450.0, y / 450.0 - 1.0);
+  Copy4(to, w / kHalfW, x / kHalfW - 1.0, h / kHalfH, y / kHalfH - 1.0);
 }
 
 // The unit quad's corners in strip order, and the two triangles a strip makes of them, so
@@ -86,7 +88,7 @@ void DrawTexPass(int pass, Tex* tex, double srcX, double srcY, double srcW, doub
   Placement(quad.placement, dstX, dstY, dstW, dstH);
   Copy4(quad.source, srcW / texW, srcX / texW, srcH / texH, srcY / texH);
   Copy4(quad.colour, r, g, b, a);
-  if (pass == 1) Copy4(quad.rotation, angle, centerX / 800.0, centerY / 450.0, 0.0);
+  if (pass == 1) Copy4(quad.rotation, angle, centerX / kHalfW, centerY / kHalfH, 0.0);
   for (int corner : kTriangles) {
     quad.x = quad.u = kCorners[corner][0];
     quad.y = quad.v = kCorners[corner][1];

@@ -13,6 +13,10 @@ namespace {
 
 using platform::Message;
 using platform::MsgKind;
+
+// The drawing space, whose shape the client area keeps.
+constexpr double kW = static_cast<double>(platform::kSpaceW);
+constexpr double kH = static_cast<double>(platform::kSpaceH);
 using platform::Rect;
 using platform::SizingEdge;
 
@@ -30,7 +34,7 @@ void SendToMain(MsgKind kind) {
 }  // namespace
 
 int64_t FitHeight(int64_t clientWidth) {
-  return static_cast<int64_t>(static_cast<double>(clientWidth) * 900.0 / 1600.0);
+  return static_cast<int64_t>(static_cast<double>(clientWidth) * kH / kW);
 }
 
 void ApplySizingRule(SizingEdge edge, Rect& r, const platform::FrameMetrics& m) {
@@ -38,16 +42,16 @@ void ApplySizingRule(SizingEdge edge, Rect& r, const platform::FrameMetrics& m) 
   const double wc = static_cast<double>(r.right - r.left) - f2;
   const double hc = static_cast<double>(r.bottom - r.top) - c - f2;
   auto fromWidthBottom = [&] {
-    r.bottom = static_cast<int64_t>(wc * 900.0 / 1600.0 + static_cast<double>(r.top) + c + f2);
+    r.bottom = static_cast<int64_t>(wc * kH / kW + static_cast<double>(r.top) + c + f2);
   };
   auto fromHeightRight = [&] {
-    r.right = static_cast<int64_t>(hc * 1600.0 / 900.0 + static_cast<double>(r.left) + f2);
+    r.right = static_cast<int64_t>(hc * kW / kH + static_cast<double>(r.left) + f2);
   };
   auto fromHeightLeft = [&] {
-    r.left = static_cast<int64_t>(static_cast<double>(r.right) - hc * 1600.0 / 900.0 - f2);
+    r.left = static_cast<int64_t>(static_cast<double>(r.right) - hc * kW / kH - f2);
   };
   auto fromWidthTop = [&] {
-    r.top = static_cast<int64_t>(static_cast<double>(r.bottom) - wc * 900.0 / 1600.0 - c - f2);
+    r.top = static_cast<int64_t>(static_cast<double>(r.bottom) - wc * kH / kW - c - f2);
   };
   // A client of 0 by 0 has no shape; it counts as not narrow, without computing 0/0.
   const bool narrow = !(wc == 0.0 && hc == 0.0) && std::isgreater(platform::kWide, wc / hc);

@@ -27,7 +27,8 @@ void QueueMessage(const platform::Message& msg);
 // Drops every queued message.
 void ClearMessages();
 
-// The client height that keeps a client width at 16:9: trunc(w * 900 / 1600).
+// The client height that keeps a client width at 16:9: trunc(w * 900 / 1600), the drawing
+// space's shape.
 int64_t FitHeight(int64_t clientWidth);
 // Adjusts a proposed outer rectangle in place so that its client area stays 16:9.
 void ApplySizingRule(platform::SizingEdge edge, platform::Rect& rect,

@@ -20,6 +20,12 @@ inline constexpr int64_t kWideW = 16, kWideH = 9;
 inline constexpr double kWide = 0x1.c71c71c71c71cp+0;
 static_assert(kWide == static_cast<double>(kWideW) / static_cast<double>(kWideH));
 
+// The drawing space programs draw in, whatever the window's size: 1600 by 900 logical
+// units, y downward. The shaders take its half-size from here too (tools/effect).
+inline constexpr int64_t kSpaceW = 1600, kSpaceH = 900;
+inline constexpr double kHalfSpaceW = kSpaceW / 2.0, kHalfSpaceH = kSpaceH / 2.0;
+static_assert(kSpaceW * kWideH == kSpaceH * kWideW);
+
 struct Rect {
   int64_t left, top, right, bottom;
   bool operator==(const Rect&) const = default;

@@ -11,7 +11,7 @@ namespace {
 
 // A display without modes of its own (the offscreen video driver reports a single mode of
 // 0 by 0) is nobody's: it offers the game's own size.
-constexpr gpu::DisplayMode kNobodysMode{1600, 900, 60, 1, gpu::Format::Rgba8, 0, 0};
+constexpr gpu::DisplayMode kNobodysMode{kSpaceW, kSpaceH, 60, 1, gpu::Format::Rgba8, 0, 0};
 
 class SdlDisplays final : public Displays {
  public:
