@@ -35,6 +35,10 @@ inline constexpr uint64_t MaskCount(uint64_t count) { return count ^ build::kPac
 // can be unscrambled on its own.
 class Keystream {
  public:
+  // The widest lanes Apply may use: all the processor has, or at most SSE2's (tests check
+  // the narrower lanes on a processor that has wider ones).
+  enum class Lanes { Widest, Sse2 };
+
   explicit constexpr Keystream(int64_t key)
       : factor_(static_cast<uint64_t>(key) * build::kPackStreamMul + build::kPackStreamAdd) {}
 
@@ -46,12 +50,12 @@ class Keystream {
   // The stream value of the next position is the present one plus the factor. Bits 16 to 23
   // of a sum or product depend on the low 24 bits of its terms only, so 32-bit values give
   // the same bytes, many positions at a time.
-  void Apply(uint8_t* bytes, size_t n, uint64_t pos) const {
+  void Apply(uint8_t* bytes, size_t n, uint64_t pos, Lanes lanes = Lanes::Widest) const {
     uint32_t v = static_cast<uint32_t>(factor_ * pos + build::kPackStreamOffset);
     const auto f = static_cast<uint32_t>(factor_);
     size_t i = 0;
 #if defined(__x86_64__)
-    if (wideLanes && HasAvx2()) i = ApplyAvx2(bytes, n, v, f);
+    if (lanes == Lanes::Widest && HasAvx2()) i = ApplyAvx2(bytes, n, v, f);
 #endif
 #if defined(__SSE2__)
     i += ApplySse2(bytes + i, n - i, v + static_cast<uint32_t>(i) * f, f);
@@ -59,10 +63,6 @@ class Keystream {
     v += static_cast<uint32_t>(i) * f;
     for (; i < n; ++i, v += f) bytes[i] ^= static_cast<uint8_t>(v >> 16);
   }
-
-  // Whether the processor's widest lanes may be used (tests turn them off to check the
-  // narrower ones).
-  static inline bool wideLanes = true;
 
  private:
   // Blocks of 4W bytes in W lanes of 32 bits: lane j of value k holds the position 4j + k of

@@ -238,18 +238,15 @@ TEST(Pack, UnscramblingAnyRangeMatchesByteByByte) {
   const pack::Keystream ks(kTestKey);
   std::vector<uint8_t> data(200);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
-  struct Restore {
-    ~Restore() { pack::Keystream::wideLanes = true; }
-  } restore;
   for (bool wide : {true, false})
   for (uint64_t pos : {uint64_t{16}, uint64_t{1023}, uint64_t{0x7FFFFFF0}}) {
-    pack::Keystream::wideLanes = wide;
+    const auto lanes = wide ? pack::Keystream::Lanes::Widest : pack::Keystream::Lanes::Sse2;
     for (size_t start = 0; start < 20; ++start) {
       for (size_t len : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{63},
                          size_t{64}, size_t{65}, size_t{180}}) {
         std::vector<uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(start),
                                    data.begin() + static_cast<std::ptrdiff_t>(start + len));
-        ks.Apply(bytes.data(), bytes.size(), pos + start);
+        ks.Apply(bytes.data(), bytes.size(), pos + start, lanes);
         for (size_t i = 0; i < len; ++i) {
           ASSERT_EQ(bytes[i], data[start + i] ^ ks.At(pos + start + i)) << wide << " " << pos << " " << start << " " << len << " " << i;
         }
