@@ -125,6 +125,73 @@ int SdlEmpty(int w, int h, double seconds, const char* out) {
   return 0;
 }
 
+// The game's title and stage on the X server, each measured for `seconds`; the client
+// size it played at goes to width and height. False when it shows no window.
+bool MeasureGame(Display* d, const std::vector<std::string>& env, const std::string& presents,
+                 double seconds, const std::string& load, int& width, int& height) {
+  Child game(Spawn({VARNO_PROGRAM}, env));
+  Window w = 0;
+  if (!WaitFor([&] { return game.Exited() || (w = FindWindow(d, "Varno var 0.2")) != 0; }) ||
+      game.Exited()) {
+    std::printf("the program shows no window\n");
+    return false;
+  }
+  SleepMs(3000);  // start-up done, the title running
+  ClientSize(d, w, width, height);
+
+  int64_t from = NowNs();
+  double cpu = ProcessCpuMs(game.pid());
+  SleepMs(static_cast<int>(seconds * 1000));
+  const int64_t titleTo = NowNs();
+  const double titleCpu = ProcessCpuMs(game.pid()) - cpu;
+  const int64_t titleFrom = from;
+
+  // Space, held as a finger would, starts the stage.
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  const KeyCode space = XKeysymToKeycode(d, XK_space);
+  XTestFakeKeyEvent(d, space, True, CurrentTime);
+  XFlush(d);
+  SleepMs(300);
+  XTestFakeKeyEvent(d, space, False, CurrentTime);
+  XFlush(d);
+  SleepMs(3000);
+  from = NowNs();
+  cpu = ProcessCpuMs(game.pid());
+  SleepMs(static_cast<int>(seconds * 1000));
+  const int64_t stageTo = NowNs();
+  const double stageCpu = ProcessCpuMs(game.pid()) - cpu;
+
+  const std::vector<int64_t> t = ReadPresents(presents);
+  std::printf("bin/varno on Xvfb 1920x1080, window %d by %d (load average at start: %s):\n",
+              width, height, load.c_str());
+  Report("title", t, titleFrom, titleTo, titleCpu);
+  Report("stage", t, from, stageTo, stageCpu);
+
+  AskToClose(d, w);
+  WaitFor([&] { return game.Exited(); });
+  return true;
+}
+
+// The floor to compare with: SDL's own renderer clearing and presenting a window of the
+// game's size, in a process of its own.
+void MeasureSdlEmpty(const std::string& display, int width, int height, double seconds,
+                     const std::string& sdlOut) {
+  Child sdl(Spawn({"/proc/self/exe", "--sdl-empty", std::to_string(width), std::to_string(height),
+                   std::to_string(seconds), sdlOut},
+                  {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"}));
+  WaitFor([&] { return sdl.Exited(); }, std::chrono::seconds(static_cast<int>(seconds) + 60));
+  std::ifstream in(sdlOut);
+  double frames = 0, wall = 0, cpu = 0;
+  std::string renderer;
+  if (in >> frames >> wall >> cpu >> renderer && frames > 0) {
+    std::printf("  SDL2 renderer (%s), clear and present in a %d by %d window: %.3f ms a frame, "
+                "%.2f ms of processor a frame\n",
+                renderer.c_str(), width, height, wall / frames, cpu / frames);
+  } else {
+    std::printf("  SDL2 renderer: not available\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,63 +220,8 @@ int main(int argc, char** argv) {
                                         "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" QUARLO_PRESENT_PROBE,
                                         "QUARLO_BENCH_PRESENTS=" + presents};
   int width = 0, height = 0;
-  {
-    Child game(Spawn({VARNO_PROGRAM}, env));
-    Window w = 0;
-    if (!WaitFor([&] { return game.Exited() || (w = FindWindow(d, "Varno var 0.2")) != 0; }) ||
-        game.Exited()) {
-      std::printf("the program shows no window\n");
-      return 1;
-    }
-    SleepMs(3000);  // start-up done, the title running
-    ClientSize(d, w, width, height);
-
-    int64_t from = NowNs();
-    double cpu = ProcessCpuMs(game.pid());
-    SleepMs(static_cast<int>(seconds * 1000));
-    const int64_t titleTo = NowNs();
-    const double titleCpu = ProcessCpuMs(game.pid()) - cpu;
-    const int64_t titleFrom = from;
-
-    // Space, held as a finger would, starts the stage.
-    XSetInputFocus(d, w, RevertToParent, CurrentTime);
-    const KeyCode space = XKeysymToKeycode(d, XK_space);
-    XTestFakeKeyEvent(d, space, True, CurrentTime);
-    XFlush(d);
-    SleepMs(300);
-    XTestFakeKeyEvent(d, space, False, CurrentTime);
-    XFlush(d);
-    SleepMs(3000);
-    from = NowNs();
-    cpu = ProcessCpuMs(game.pid());
-    SleepMs(static_cast<int>(seconds * 1000));
-    const int64_t stageTo = NowNs();
-    const double stageCpu = ProcessCpuMs(game.pid()) - cpu;
-
-    const std::vector<int64_t> t = ReadPresents(presents);
-    std::printf("bin/varno on Xvfb 1920x1080, window %d by %d (load average at start: %s):\n",
-                width, height, load.c_str());
-    Report("title", t, titleFrom, titleTo, titleCpu);
-    Report("stage", t, from, stageTo, stageCpu);
-
-    AskToClose(d, w);
-    WaitFor([&] { return game.Exited(); });
-  }
-
-  Child sdl(Spawn({"/proc/self/exe", "--sdl-empty", std::to_string(width), std::to_string(height),
-                   std::to_string(seconds), sdlOut},
-                  {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11"}));
-  WaitFor([&] { return sdl.Exited(); }, std::chrono::seconds(static_cast<int>(seconds) + 60));
-  std::ifstream in(sdlOut);
-  double frames = 0, wall = 0, cpu = 0;
-  std::string renderer;
-  if (in >> frames >> wall >> cpu >> renderer && frames > 0) {
-    std::printf("  SDL2 renderer (%s), clear and present in a %d by %d window: %.3f ms a frame, "
-                "%.2f ms of processor a frame\n",
-                renderer.c_str(), width, height, wall / frames, cpu / frames);
-  } else {
-    std::printf("  SDL2 renderer: not available\n");
-  }
+  if (!MeasureGame(d, env, presents, seconds, load, width, height)) return 1;
+  MeasureSdlEmpty(server.display(), width, height, seconds, sdlOut);
   std::filesystem::remove_all(dir);
   XCloseDisplay(d);
   return 0;
