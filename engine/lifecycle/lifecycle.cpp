@@ -16,6 +16,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "system/debug_log.h"
+#include "system/debug_window.h"
 #include "lifecycle/frame_clock.h"
 #include "system/memory.h"
 #include "system/runtime.h"
@@ -67,7 +68,7 @@ void Init(InitParam* param) {
       ThrowExplained(ErrCode::NoFile, u"Dbg.txt", "the debug log Dbg.txt could not be created",
                      std::strerror(errno));
     }
-    rt.dbgWnd = new (AllocTagged(sizeof(DbgWnd), nullptr)) DbgWnd{};
+    StartDbgWindow();
     WriteDbgStatus(DbgStatus::Started);
   }
 
@@ -124,12 +125,7 @@ void Free() {
     if (rt.hasTitle && rt.title == u"Nel.Ro Tavu [Dbg]") WriteDbgStatus(DbgStatus::NoTitle);
     if (!rt.icon) WriteDbgStatus(DbgStatus::NoIcon);
     WriteDbgStatus(DbgStatus::Ended);
-    if (rt.dbgWnd) {
-      delete rt.dbgWnd->listBox;
-      rt.dbgWnd->~DbgWnd();
-      FreeBlock(rt.dbgWnd);
-      rt.dbgWnd = nullptr;
-    }
+    StopDbgWindow();
     if (CloseDbgFile()) {
       char cwd[4096];
       std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/failure.h"
+#include "system/debug_window.h"
 #include "system/runtime.h"
 #include "system/state.h"
 
@@ -21,8 +22,6 @@ using platform::Rect;
 using platform::SizingEdge;
 
 std::deque<Message> queue;
-
-constexpr int64_t kDbgWndW = 384, kDbgWndH = 512;
 
 void SendToMain(MsgKind kind) {
   Message m;
@@ -89,15 +88,7 @@ void CreateWindows() {
   platform::SetOuterRect(rt.mainWnd, r);
   platform::ShowWindow(rt.mainWnd);
 
-  if (!ReleaseMode() && rt.dbgWnd) {
-    DbgWnd& d = *rt.dbgWnd;
-    d.window = platform::CreateToolWindow(u"Tavu debug window", kDbgWndW, kDbgWndH);
-    if (d.window) {
-      d.listBox = new ListBox(d.window, 0, 0, platform::ClientWidth(d.window),
-                                        platform::ClientHeight(d.window));
-      platform::ShowWindow(d.window);
-    }
-  }
+  if (!ReleaseMode()) OpenDbgWindow();
 }
 
 void DestroyWindows() {
@@ -111,7 +102,6 @@ void DestroyWindows() {
 void WndProc(Message& msg) {
   Runtime& rt = State();
   const bool isMain = msg.window != 0 && msg.window == rt.mainWnd;
-  const bool isDebug = rt.dbgWnd && msg.window != 0 && msg.window == rt.dbgWnd->window;
   if (isMain) {
     switch (msg.kind) {
       case MsgKind::Destroy: PostQuit(); return;
@@ -121,14 +111,12 @@ void WndProc(Message& msg) {
       default: return;
     }
   }
-  if (isDebug) {
+  if (IsDbgWindow(msg.window)) {
+    // Closing the debug window closes the program, as closing the main one does.
     if (msg.kind == MsgKind::Close) {
       SendToMain(MsgKind::Destroy);
-    } else if (msg.kind == MsgKind::Size && msg.state != platform::SizeState::Minimized &&
-               rt.dbgWnd->listBox) {
-      rt.dbgWnd->listBox->Move(0, 0, msg.width, msg.height);
-    } else if (msg.kind == MsgKind::Paint && rt.dbgWnd->listBox) {
-      rt.dbgWnd->listBox->Redraw();
+    } else {
+      DbgWindowMessage(msg);
     }
   }
 }
@@ -155,7 +143,7 @@ void PumpMessages() {
     if (m.kind == MsgKind::Sizing && !(m.rect == proposed)) platform::SetOuterRect(m.window, m.rect);
   }
   // As a desktop paints once its queue is empty: the log lines of a whole frame in one go.
-  if (DbgWnd* d = State().dbgWnd; d && d->listBox) d->listBox->Update();
+  PaintDbgWindow();
 }
 
 }  // namespace quarlo
