@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   std::vector<double> us;
   bool inStage = false;
   uint64_t textureBytes = 0;
-  bool software = false;
+  bool decoded = false;
   varno::test::KeyHands hands;
   varno::replay::Options options;
   options.programDir = VARNO_BIN_DIR;
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   options.onFrame = [&](const varno::replay::FrameTrace& f) {
     inStage = f.scene == 1;
     textureBytes = std::max(textureBytes, quarlo::Gfx().device->TextureBytes());
-    software = quarlo::Gfx().device->IsSoftware();
+    decoded = !quarlo::Gfx().device->Caps().nativeBlockTextures;
     if (inStage && frameStart != Clock::time_point{}) {
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - frameStart).count());
     }
@@ -58,6 +58,6 @@ int main(int argc, char** argv) {
               us.size(), sum / static_cast<double>(us.size()), us[us.size() / 2],
               us[us.size() * 99 / 100], us.back(), usage.ru_maxrss / 1024);
   std::printf("textures on the device: %.1f MiB (%s)\n", static_cast<double>(textureBytes) / 1048576.0,
-              software ? "software rasterizer: decoded to RGBA8" : "DXT5 blocks as loaded");
+              decoded ? "software rasterizer: decoded to RGBA8" : "DXT5 blocks as loaded");
   return 0;
 }

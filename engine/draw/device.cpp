@@ -240,7 +240,7 @@ void InitDraw() {
     }
   }
 
-  gfx.swapChain = Made(gfx.device->CreateSwapChain(mode, gfx.sampleCount, gfx.sampleQuality));
+  gfx.swapChain = Made(gfx.device->CreateSwapChain(mode));
   {
     gpu::Ref<gpu::Texture> back = Made(gfx.swapChain->GetBuffer());
     gfx.backView = Made(gfx.device->CreateRenderTargetView(back));

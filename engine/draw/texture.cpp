@@ -95,9 +95,9 @@ Tex* LoadTex(const TypeInfo* type, Str* name) {
   // Sides below 4 (0 among them) are refused by the device: blocks cover 4 by 4.
   gpu::Device& d = *Gfx().device;
   const auto uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
-  if (d.IsSoftware() && uw >= 4 && uh >= 4) {
-    // A software rasterizer decodes blocks at every sample: decoded once here, they cost
-    // four times the memory and give the same texels.
+  if (!d.Caps().nativeBlockTextures && uw >= 4 && uh >= 4) {
+    // Where blocks would be decoded at every sample, decoded once here they cost four times
+    // the memory and give the same texels.
     std::vector<uint8_t> rgba(size_t{uw} * uh * 4);
     DecodeDxt5(blocks, uw, uh, rgba.data());
     const gpu::TextureDesc desc{uw, uh, gpu::Format::Rgba8, 1, 0, gpu::kBindShaderResource};

@@ -126,11 +126,32 @@ static_assert(sizeof(DisplayMode) == 28);
 // written. False when the display cannot be asked.
 bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes);
 
-// On a software rasterizer every sample and every texel decoded costs processor time, so a
-// device made there reports no multisampling and prefers plain textures (IsSoftware). Tests
-// turn this off to run a software rasterizer the way a GPU is run; it holds for devices made
-// afterwards.
-void UseSoftwareShortcuts(bool use);
+// What the device does one way or the other depending on its renderer, settled when the
+// device is made. A software rasterizer pays processor time for every sample, every texel
+// decoded and every copy, and has read a draw's vertices by the time the draw returns; a
+// GPU does not. The values as constructed are a GPU's.
+struct Capabilities {
+  // Render targets of more than one sample are offered (CheckMultisampleQualityLevels).
+  bool multisampling = true;
+  // Block textures are sampled as blocks; without, the loader decodes them once to plain
+  // texels, which a software rasterizer would otherwise decode at every sample.
+  bool nativeBlockTextures = true;
+  // A present with vertical sync is drawn and flushed, and shown by ShowPending at the
+  // frame's tick: the rasterizer's threads finish it while the program waits.
+  bool presentAtTick = false;
+  // UpdateBuffer rewrites a buffer's storage while it is big enough, instead of taking new
+  // storage whose pages would be cleared again for every batch.
+  bool reuseStreamStorage = false;
+  // A present draws the picture into the window as a quad of its own, cheaper there than a
+  // blit through a general shader.
+  bool presentAsQuad = false;
+  // A present copies the picture into a window that no display shows.
+  bool presentUnseenWindow = true;
+};
+
+// The capabilities of the devices made from now on, in place of their renderer's: tests run
+// a software rasterizer the way a GPU is run. Null gives devices their renderer's again.
+void OverrideCapabilities(const Capabilities* capabilities);
 
 enum BindFlags : uint32_t {
   kBindShaderResource = 1,
@@ -237,17 +258,16 @@ class Device : public Object {
   static Device* Create(WindowId window);
 
   // Quality levels of a sample count for a format: 0 when the count is not supported,
-  // and for any count above 1 on a software rasterizer.
+  // and for any count above 1 on a device without multisampling.
   bool CheckMultisampleQualityLevels(Format format, uint32_t samples, uint32_t* levels);
-  // Whether the renderer is a software rasterizer (and its shortcuts are in use): block
-  // textures are then better decoded once than sampled.
-  bool IsSoftware() const;
+  // What the device does depending on its renderer, settled when it was made.
+  const Capabilities& Caps() const;
   // The bytes of storage that the live sampled textures of the device take.
   uint64_t TextureBytes() const;
 
-  // The window's swap chain: one back buffer of the mode's size, scaled to the window when
-  // presented. The back buffer has one sample whatever the sampling asked for (see gl/swap_chain.cpp).
-  SwapChain* CreateSwapChain(const DisplayMode& mode, uint32_t samples, uint32_t quality);
+  // The window's swap chain: one back buffer of the mode's size and of one sample, scaled to
+  // the window when presented (see gl/swap_chain.cpp).
+  SwapChain* CreateSwapChain(const DisplayMode& mode);
 
   // A 2D texture of one mip level; initial data (may be null) rows of rowPitch bytes
   // (for Bc3, a row of blocks).
@@ -338,7 +358,9 @@ class SwapChain : public Object {
   // syncInterval 1 leaves the picture drawn and on its way, and this shows it: called at the
   // frame's tick, it stands in for the blank. Nothing when no picture waits.
   virtual void ShowPending() = 0;
-  // The last presented frame at the back buffer's size, RGBA rows top first (tests).
+  // The last presented frame at the back buffer's size, RGBA rows top first (tests). Until
+  // the first read a present keeps no copy of the back buffer: that read sees the back
+  // buffer itself, which is the presented frame unless something drew into it since.
   virtual bool ReadPresented(std::vector<uint8_t>& rgba, uint32_t* width, uint32_t* height) = 0;
 };
 

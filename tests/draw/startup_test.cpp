@@ -63,14 +63,17 @@ TEST(InitDraw, TakesTheChosenModeAndScale) {
 // A software rasterizer is spared multisampling; run the way a GPU is run, it offers four.
 TEST(InitDraw, ASoftwareRasterizerTakesOneSampleUnlessRunAsAGpu) {
   struct Restore {
-    ~Restore() { platform::gpu::UseSoftwareShortcuts(SoftwareShortcutsWanted()); }
+    ~Restore() { UseWantedCapabilities(); }
   } restore;
+  const platform::gpu::Capabilities asOnAGpu{};
   for (bool shortcuts : {true, false}) {
     SCOPED_TRACE(shortcuts);
-    platform::gpu::UseSoftwareShortcuts(shortcuts);
+    platform::gpu::OverrideCapabilities(shortcuts ? nullptr : &asOnAGpu);
     Runtime rt;
-    if (shortcuts && !Gfx().device->IsSoftware()) GTEST_SKIP() << "not a software rasterizer";
-    EXPECT_EQ(Gfx().device->IsSoftware(), shortcuts);
+    const platform::gpu::Capabilities& caps = Gfx().device->Caps();
+    if (shortcuts && caps.multisampling) GTEST_SKIP() << "not a software rasterizer";
+    EXPECT_EQ(caps.multisampling, !shortcuts);
+    EXPECT_EQ(caps.nativeBlockTextures, !shortcuts);
     EXPECT_EQ(Gfx().sampleCount, shortcuts ? 1u : 4u);
     EXPECT_EQ(Gfx().sampleQuality, 0u);
   }

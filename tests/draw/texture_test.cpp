@@ -257,7 +257,7 @@ TEST(LoadTex, DecodedBlocksSampleLikeTheBlocks) {
   const uint64_t before = Gfx().device->TextureBytes();
   TexRef loaded = LoadTestTex(rt, "random.lmtex", dds);
   EXPECT_EQ(Gfx().device->TextureBytes() - before,
-            Gfx().device->IsSoftware() ? kSide * kSide * 4 : kSide * kSide);
+            Gfx().device->Caps().nativeBlockTextures ? kSide * kSide : kSide * kSide * 4);
   TexRef blocks = BlockTex(dds, kSide);
   ASSERT_TRUE(loaded && blocks);
 
@@ -309,9 +309,9 @@ TEST(LoadTex, AnOpaqueTextureGivesTheBlendedPixels) {
   const std::string dds = RandomDds(88172645u, true);
   TexRef loaded = LoadTestTex(rt, "opaque.lmtex", dds);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->texture->Opaque(), Gfx().device->IsSoftware());
+  EXPECT_EQ(loaded->texture->Opaque(), !Gfx().device->Caps().nativeBlockTextures);
   // Blocks are only marked where they are decoded, and they filter a little differently.
-  if (!Gfx().device->IsSoftware()) return;
+  if (Gfx().device->Caps().nativeBlockTextures) return;
   // The same texels in a texture nobody marked.
   MakingTex making(nullptr, u"Test@PlainTex");
   Tex* plain = making.get();

@@ -17,11 +17,14 @@
 
 namespace quarlo::test {
 
-bool SoftwareShortcutsWanted() { return std::getenv("QUARLO_TEST_AS_ON_A_GPU") == nullptr; }
+void UseWantedCapabilities() {
+  const platform::gpu::Capabilities asOnAGpu{};
+  platform::gpu::OverrideCapabilities(std::getenv("QUARLO_TEST_AS_ON_A_GPU") ? &asOnAGpu : nullptr);
+}
 
 namespace {
-const bool kShortcutsSet = [] {
-  platform::gpu::UseSoftwareShortcuts(SoftwareShortcutsWanted());
+const bool kCapabilitiesSet = [] {
+  UseWantedCapabilities();
   return true;
 }();
 }  // namespace

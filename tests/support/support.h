@@ -115,10 +115,12 @@ class ScopedFakeClock {
   FakeClock clock;
 };
 
-// Whether the graphics take a software rasterizer's shortcuts (one sample, block textures
-// decoded at load): yes, unless QUARLO_TEST_AS_ON_A_GPU is set, which runs the suite the way
-// a GPU is run (four samples, block textures sampled as they are).
-bool SoftwareShortcutsWanted();
+// Makes the graphics devices made from now on take the capabilities the run wants: their
+// renderer's (on a software rasterizer one sample, block textures decoded at load), unless
+// QUARLO_TEST_AS_ON_A_GPU is set, which runs the suite the way a GPU is run (four samples,
+// block textures sampled as they are). In force from the start; a test that overrides the
+// capabilities puts these back.
+void UseWantedCapabilities();
 
 // The built-in effects as the build made them ("Tavu/0000.lmd" ...), and a list of
 // resources with those it does not name appended, for tests that write their own packs.

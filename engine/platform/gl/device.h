@@ -1,4 +1,5 @@
-// The OpenGL side of the graphics device, shared by its files (device, effects).
+// The OpenGL side of the graphics device, shared by its files: the device, textures,
+// buffers, input layouts, states, binding, the swap chain and effects.
 #pragma once
 
 #include <SDL.h>
@@ -30,6 +31,11 @@ class GlTexture final : public Texture {
   uint32_t mappedPitch = 0;
   const TextureDesc& desc() const { return desc_; }
 };
+
+// A texture of the description on the device, filled from initial (see CreateTexture2D);
+// null when the description or OpenGL refuses it.
+Ref<GlTexture> MakeTexture(Device::Impl* device, const TextureDesc& desc, const void* initial,
+                           uint32_t rowPitch);
 
 // Views, buffers, layouts and states: what OpenGL needs of each.
 template <typename Base>
@@ -91,7 +97,7 @@ struct Device::Impl final : Object {
   WindowId windowId = 0;
   SDL_GLContext context = nullptr;
   bool s3tc = false;
-  bool software = false;  // a software rasterizer, with its shortcuts in use
+  Capabilities caps;
   uint64_t textureBytes = 0;
   GLint maxViewport[2] = {0, 0};
   GLuint vao = 0;
@@ -108,6 +114,7 @@ struct Device::Impl final : Object {
   BlendDesc blendDesc = kDefaultBlend;
   uint32_t stride = 0, offset = 0;
   GLenum topology = GL_TRIANGLE_STRIP;
+  GLint viewport[4] = {0, 0, 0, 0};  // as glViewport was given it
 
   // What OpenGL was last given, to skip repeating it.
   bool attribsValid = false;
@@ -134,6 +141,18 @@ struct Device::Impl final : Object {
   // Attaches a texture's drawable storage to the framebuffer bound at target.
   static void AttachColor(GLenum target, GlTexture* t);
 };
+
+// Attaches a texture's storage by name as the colour of the framebuffer bound at target.
+inline void AttachTexture(GLenum target, GLuint texture) {
+  glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+// Forgets earlier errors, so that glGetError afterwards speaks of the calls in between.
+inline void DrainErrors() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
 
 // The effect container: reads the bytes and builds the passes' programs.
 Effect* MakeEffect(Device::Impl* device, const void* bytes, size_t size, std::string& error);
