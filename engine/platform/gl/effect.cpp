@@ -1,33 +1,17 @@
-// Effects from their container: variables in index order, then techniques of passes,
-// each pass a GLSL 330 program with its input signature. The container is text lines
-// with the sources embedded by length:
-//
-//   quarlo effect 1
-//   variable vector NAME | variable vectors NAME COUNT | variable matrix NAME
-//   variable texture NAME linear|point clamp|wrap
-//   technique
-//   pass
-//   input SEMANTIC INDEX COMPONENTS ATTRIBUTE      (one line per element, in order)
-//   vertex LENGTH\n<LENGTH bytes>\n
-//   fragment LENGTH\n<LENGTH bytes>\n
-//   end
-//
-// A variable is the uniform of that name in every pass that uses it; a texture variable
-// takes the next texture unit. A vertex stage writes clip space as the device promises it
-// (y up, depth 0 to 1); the program turns that into OpenGL's.
-#include <charconv>
+// Effects on OpenGL: the container's description (platform/effect_container.h) made into
+// programs, samplers and uniform locations. A pass's vertex stage writes clip space as the
+// device promises it (y up, depth 0 to 1); its program turns that into OpenGL's.
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/effect_container.h"
 #include "platform/fp.h"
 #include "platform/gl/device.h"
 
 namespace quarlo::platform::gpu {
 namespace {
-
-constexpr std::string_view kMagic = "quarlo effect 1";
 
 constexpr const char* kMainPrefix = "#define main quarlo_pass_main\n#line 2\n";
 constexpr const char* kMainSuffix =
@@ -38,54 +22,8 @@ constexpr const char* kMainSuffix =
     "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
     "}\n";
 
-class Reader {
- public:
-  Reader(const void* bytes, size_t size)
-      : p_(static_cast<const char*>(bytes)), end_(p_ + size) {}
-  bool AtEnd() const { return p_ == end_; }
-  // The next line without its line end; false when there is no complete line.
-  bool Line(std::string_view& out) {
-    const char* nl = p_;
-    while (nl < end_ && *nl != '\n') ++nl;
-    if (nl == end_) return false;
-    out = std::string_view(p_, static_cast<size_t>(nl - p_));
-    p_ = nl + 1;
-    return true;
-  }
-  // n bytes followed by a line end.
-  bool Block(size_t n, std::string_view& out) {
-    if (static_cast<size_t>(end_ - p_) < n + 1 || p_[n] != '\n') return false;
-    out = std::string_view(p_, n);
-    p_ += n + 1;
-    return true;
-  }
-
- private:
-  const char* p_;
-  const char* end_;
-};
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    size_t j = line.find(' ', i);
-    if (j == std::string_view::npos) j = line.size();
-    if (j > i) words.push_back(line.substr(i, j - i));
-    i = j + 1;
-  }
-  return words;
-}
-
-bool Number(std::string_view text, uint32_t& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-struct Var final : EffectVariable {
-  enum Kind { Vector, Vectors, Matrix, Tex } kind = Vector;
-  std::string name;
-  uint32_t count = 1;
+// A variable as the container describes it, with its value and, for a texture, its sampler.
+struct Var final : EffectVariable, EffectVariableDesc {
   float values[64] = {};  // up to 16 vectors or one matrix
   Ref<ShaderResourceView> view;
   GLuint sampler = 0;
@@ -112,7 +50,7 @@ struct Var final : EffectVariable {
     ++serial;
   }
   void SetResource(ShaderResourceView* v) override {
-    if (kind != Tex) return;
+    if (kind != Texture) return;
     view = Ref<ShaderResourceView>::Share(v);
   }
 };
@@ -189,7 +127,7 @@ void Pass::Apply() {
   d.UseProgram(program);
   for (size_t i = 0; i < effect->vars.size(); ++i) {
     Var& v = *effect->vars[i];
-    if (v.kind == Var::Tex) {
+    if (v.kind == Var::Texture) {
       GlTexture* t = TextureOf(v.view);
       d.Resolve(t);
       d.BindTexture(v.unit, t ? t->texture : d.white, v.sampler);
@@ -264,148 +202,66 @@ bool Link(Pass& pass, std::string_view vs, std::string_view fs, std::string& err
   return true;
 }
 
-bool ParseVariable(const std::vector<std::string_view>& w, Var& v, std::string& error) {
-  error = "bad variable line";
-  if (w.size() < 3) return false;
-  v.name = std::string(w[2]);
-  if (w[1] == "vector" && w.size() == 3) {
-    v.kind = Var::Vector;
-  } else if (w[1] == "vectors" && w.size() == 4) {
-    v.kind = Var::Vectors;
-    if (!Number(w[3], v.count) || v.count == 0 || v.count > 16) return false;
-  } else if (w[1] == "matrix" && w.size() == 3) {
-    v.kind = Var::Matrix;
-  } else if (w[1] == "texture" && w.size() == 5) {
-    v.kind = Var::Tex;
-    const bool linear = w[3] == "linear", wrap = w[4] == "wrap";
-    if ((!linear && w[3] != "point") || (!wrap && w[4] != "clamp")) return false;
-    glGenSamplers(1, &v.sampler);
-    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
-    const GLint address = wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glSamplerParameteri(v.sampler, GL_TEXTURE_MIN_FILTER, filter);
-    glSamplerParameteri(v.sampler, GL_TEXTURE_MAG_FILTER, filter);
-    glSamplerParameteri(v.sampler, GL_TEXTURE_WRAP_S, address);
-    glSamplerParameteri(v.sampler, GL_TEXTURE_WRAP_T, address);
-  } else {
-    return false;
+
+static_assert(kEffectTextures == static_cast<size_t>(Device::Impl::kUnits), "a texture variable takes a unit of its own");
+
+// The variables with their samplers; a texture takes the next unit.
+void AddVariables(GlEffect& effect, const std::vector<EffectVariableDesc>& variables) {
+  int units = 0;
+  for (const EffectVariableDesc& desc : variables) {
+    auto v = std::make_unique<Var>();
+    static_cast<EffectVariableDesc&>(*v) = desc;
+    if (v->kind == Var::Texture) {
+      glGenSamplers(1, &v->sampler);
+      const GLint filter = v->linear ? GL_LINEAR : GL_NEAREST;
+      const GLint address = v->wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glSamplerParameteri(v->sampler, GL_TEXTURE_MIN_FILTER, filter);
+      glSamplerParameteri(v->sampler, GL_TEXTURE_MAG_FILTER, filter);
+      glSamplerParameteri(v->sampler, GL_TEXTURE_WRAP_S, address);
+      glSamplerParameteri(v->sampler, GL_TEXTURE_WRAP_T, address);
+      v->unit = units++;
+    }
+    effect.vars.push_back(std::move(v));
   }
-  error.clear();
-  return true;
 }
 
-bool Parse(GlEffect& effect, Reader& in, std::string& error) {
-  std::string_view line;
-  if (!in.Line(line) || line != kMagic) {
-    error = "not an effect";
-    return false;
+// Links the pass's program and finds each variable's uniform in it.
+bool BuildPass(GlEffect& effect, Pass& pass, const EffectPassDesc& desc, std::string& error) {
+  for (const EffectInputDesc& input : desc.inputs) {
+    pass.signature.push_back({input.semantic, input.index, input.components});
+    pass.attributes.push_back(input.attribute);
   }
-  int units = 0;
-  Pass* pass = nullptr;
-  std::string_view vs, fs;
-  bool haveVs = false, haveFs = false;
-  auto finishPass = [&]() {
-    if (!pass) return true;
-    if (!haveVs || !haveFs) {
-      error = "a pass lacks a source";
-      return false;
-    }
-    if (!Link(*pass, vs, fs, error)) return false;
-    Device::Impl& d = *effect.device;
-    const GLuint current = d.program;
-    glUseProgram(pass->program);
-    for (auto& v : effect.vars) {
-      GLint loc = glGetUniformLocation(pass->program, v->name.c_str());
-      if (v->kind == Var::Tex && loc >= 0) glUniform1i(loc, v->unit);
-      pass->locations.push_back(v->kind == Var::Tex ? -1 : loc);
-      pass->uploaded.push_back(0);
-    }
-    glUseProgram(current);
-    pass = nullptr;
-    haveVs = haveFs = false;
-    return true;
-  };
-  for (;;) {
-    if (!in.Line(line)) {
-      error = "the effect ends early";
-      return false;
-    }
-    auto w = Words(line);
-    if (w.empty()) {
-      error = "empty line";
-      return false;
-    }
-    if (w[0] == "end" && w.size() == 1) {
-      if (!finishPass()) return false;
-      if (!in.AtEnd()) {
-        error = "bytes after the end";
-        return false;
-      }
-      return true;
-    }
-    if (w[0] == "variable") {
-      if (!effect.techniques.empty()) {
-        error = "variables come before the techniques";
-        return false;
-      }
-      auto v = std::make_unique<Var>();
-      if (!ParseVariable(w, *v, error)) return false;
-      if (v->kind == Var::Tex) {
-        if (units == Device::Impl::kUnits) {
-          error = "too many textures";
-          return false;
-        }
-        v->unit = units++;
-      }
-      effect.vars.push_back(std::move(v));
-    } else if (w[0] == "technique" && w.size() == 1) {
-      if (!finishPass()) return false;
-      effect.techniques.emplace_back();
-    } else if (w[0] == "pass" && w.size() == 1) {
-      if (effect.techniques.empty() || !finishPass()) {
-        if (error.empty()) error = "a pass outside a technique";
-        return false;
-      }
-      effect.techniques.back().push_back(std::make_unique<Pass>());
-      pass = effect.techniques.back().back().get();
-      pass->effect = &effect;
-    } else if (w[0] == "input" && w.size() == 5 && pass && !haveVs) {
-      SignatureElement e;
-      e.semantic = std::string(w[1]);
-      if (!Number(w[2], e.index) || !Number(w[3], e.components) || e.components < 1 ||
-          e.components > 4 || pass->signature.size() == 8) {
-        error = "bad input line";
-        return false;
-      }
-      pass->signature.push_back(e);
-      pass->attributes.emplace_back(w[4]);
-    } else if ((w[0] == "vertex" || w[0] == "fragment") && w.size() == 2 && pass) {
-      uint32_t n = 0;
-      std::string_view source;
-      if (!Number(w[1], n) || !in.Block(n, source)) {
-        error = "bad source block";
-        return false;
-      }
-      if (w[0] == "vertex") {
-        vs = source;
-        haveVs = true;
-      } else {
-        fs = source;
-        haveFs = true;
-      }
-    } else {
-      error = "unknown line: " + std::string(line.substr(0, 40));
-      return false;
-    }
+  if (!Link(pass, desc.vertex, desc.fragment, error)) return false;
+  Device::Impl& d = *effect.device;
+  const GLuint current = d.program;
+  glUseProgram(pass.program);
+  for (auto& v : effect.vars) {
+    GLint loc = glGetUniformLocation(pass.program, v->name.c_str());
+    if (v->kind == Var::Texture && loc >= 0) glUniform1i(loc, v->unit);
+    pass.locations.push_back(v->kind == Var::Texture ? -1 : loc);
+    pass.uploaded.push_back(0);
   }
+  glUseProgram(current);
+  return true;
 }
 
 }  // namespace
 
 Effect* MakeEffect(Device::Impl* device, const void* bytes, size_t size, std::string& error) {
   if (!bytes) return nullptr;
+  EffectDesc desc;
+  if (!ReadEffectContainer(bytes, size, desc, error)) return nullptr;
   auto effect = Attach(new GlEffect(device));
-  Reader in(bytes, size);
-  if (!Parse(*effect, in, error)) return nullptr;
+  AddVariables(*effect, desc.variables);
+  for (const auto& technique : desc.techniques) {
+    auto& passes = effect->techniques.emplace_back();
+    for (const EffectPassDesc& passDesc : technique) {
+      // Kept before it is built: the effect deletes what a failed build leaves.
+      Pass& pass = *passes.emplace_back(std::make_unique<Pass>());
+      pass.effect = effect.get();
+      if (!BuildPass(*effect, pass, passDesc, error)) return nullptr;
+    }
+  }
   return effect.Detach();
 }
 
