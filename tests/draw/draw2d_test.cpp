@@ -301,6 +301,49 @@ TEST_F(Draw2D, ThePresentedPictureStaysWhatWasPresented) {
   EXPECT_EQ(Present().At(10, 10), Black());
 }
 
+// Once a picture has been read back, a frame presented through the back buffer stays the
+// picture when the back buffer is drawn into before the next present.
+TEST_F(Draw2D, AFrameReadBackOnceIsKeptApartFromTheBackBuffer) {
+  SetFilter(1, 0, 0, 0, 0);  // every frame through the back buffer, unchanged
+  Present();
+  DrawRect(0, 0, 100, 100, 1, 0, 0, 1);
+  ::Flip();
+  static constexpr float kGreen[4] = {0, 1, 0, 1};
+  Gfx().device->ClearRenderTarget(Gfx().backView, kGreen);
+  Frame f;
+  EXPECT_TRUE(ReadPresentedFrame(f.rgba, f.width, f.height));
+  EXPECT_EQ(f.At(10, 10), Red());
+  EXPECT_EQ(f.At(200, 200), Black());
+  SetFilter(0, 0, 0, 0, 0);
+}
+
+// A present into a window leaves the viewport and the blend as they were, whether it blits
+// the picture or draws it as a quad.
+TEST(Present, LeavesTheViewportAndBlendInForce) {
+  struct Restore {
+    ~Restore() { UseWantedCapabilities(); }
+  } restore;
+  for (bool quad : {false, true}) {
+    SCOPED_TRACE(quad);
+    platform::gpu::Capabilities caps;
+    caps.presentAsQuad = quad;
+    caps.presentUnseenWindow = true;  // into the window, though no display shows it
+    platform::gpu::OverrideCapabilities(&caps);
+    GameFpScope fp;
+    Runtime rt;
+    // A viewport smaller than the window, which a present draws all over.
+    SetViewport(0, 0, 400, 225);
+    DrawRect(0, 0, 1600, 900, 1, 0, 0, 1);
+    Gfx().swapChain->Present(0);
+    DrawRect(0, 0, 1600, 900, 0, 0, 1, 0.5);
+    // The frame is squeezed into the viewport once more on its way to the window: what was
+    // drawn shows at 0 to 100 by 0 to 56.
+    Frame f = Present();
+    EXPECT_TRUE(Near(f.At(50, 25), (Rgb{128, 0, 128}))) << f.At(50, 25);
+    EXPECT_EQ(f.At(105, 25), Black());
+  }
+}
+
 // Depth written in one frame is gone in the next, as Clear leaves it.
 TEST_F(Draw2D, ClearResetsDepthOnlyAfterItWasUsed) {
   SetZBuf(ZBufKind::Write);
