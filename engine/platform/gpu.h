@@ -354,7 +354,7 @@ class SwapChain : public Object {
   // no pass over the back buffer, no copy of it. The target is then kept as the presented
   // picture; drawing into it later does not change that picture.
   virtual void PresentTarget(Texture* target, uint32_t syncInterval) = 0;
-  // Where no vertical blank paces the window (a software rasterizer), a present with
+  // Where no vertical blank paces the window (presentAtTick), a present with
   // syncInterval 1 leaves the picture drawn and on its way, and this shows it: called at the
   // frame's tick, it stands in for the blank. Nothing when no picture waits.
   virtual void ShowPending() = 0;

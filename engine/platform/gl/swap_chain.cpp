@@ -7,7 +7,6 @@
 #include "platform/gl/device.h"
 
 namespace quarlo::platform::gpu {
-
 namespace {
 
 class GlSwapChain final : public SwapChain {
@@ -25,7 +24,7 @@ class GlSwapChain final : public SwapChain {
     FpDefaultScope fp;
     // Nobody reads the picture back but tests, so it is copied aside (for the next frame to
     // be drawn over the back buffer) only once a reader has asked. Until then the picture
-    // is the back buffer itself, which only the pass before the next present draws into.
+    // is the back buffer itself, which the draw module fills only right before a present.
     GlTexture* shown = back_;
     if (read_ && (shown_ || (shown_ = MakeShown()))) {
       device_->CopyColor(back_, back_->texture, shown_->texture);
