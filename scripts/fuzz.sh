@@ -34,6 +34,8 @@ run_one() {
   # today's built-in effects, and textures up to the largest the game has.
   case $name in
     effect) seeds+=("$root/$build/effects") ;;
+    # The container's reader alone: the same seeds and words.
+    effect_container) seeds+=("$root/$build/effects") options+=(-dict="$root/fuzz/effect.dict") ;;
     texture)
       mkdir -p "$out/texture-seed"
       cp "$root/$build"/bin/Res/*.lmtex "$out/texture-seed/"

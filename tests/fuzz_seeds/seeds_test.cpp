@@ -17,6 +17,7 @@
 #include "file/pack.h"
 #include "file/stream.h"
 #include "font_input.h"
+#include "platform/effect_container.h"
 #include "platform/gpu.h"
 #include "quarlo/exports_decl.h"
 #include "quarlo_build/settings.h"
@@ -163,6 +164,13 @@ std::string ReadEffect(Runtime&, const std::string& bytes) {
   return effect->GetPass(0, 0)->GetDesc(&desc) ? "" : "no first pass";
 }
 
+// The container's reader alone.
+std::string ReadContainer(Runtime&, const std::string& bytes) {
+  platform::EffectDesc desc;
+  std::string error;
+  return platform::ReadEffectContainer(bytes.data(), bytes.size(), desc, error) ? "" : error;
+}
+
 struct Corpus {
   fs::path folder;
   std::string extension;  // of the seeds taken from a folder that holds other files too
@@ -184,6 +192,7 @@ std::map<std::string, Corpus> Corpora() {
       {"font", {repo / "font", "", ReadFont}},
       {"sound", {repo / "sound", "", ReadSound}},
       {"effect", {QUARLO_EFFECTS_DIR, ".lmd", ReadEffect}},
+      {"effect_container", {QUARLO_EFFECTS_DIR, ".lmd", ReadContainer}},
       {"texture", {fs::path(VARNO_BIN_DIR) / "Res", ".lmtex", ReadTexture}},
   };
 }
@@ -210,7 +219,8 @@ TEST_P(FuzzSeeds, EverySeedIsTakenByItsReader) {
 
 INSTANTIATE_TEST_SUITE_P(, FuzzSeeds,
                          testing::Values("pack", "stream", "envelope", "numbers", "replay_script",
-                                         "mesh", "font", "sound", "effect", "texture"),
+                                         "mesh", "font", "sound", "effect", "effect_container",
+                                         "texture"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
