@@ -1,6 +1,6 @@
 #version 330 core
-// placement = (w/800, x/800 - 1, h/450, y/450 - 1): corner (u, v) of the unit quad lands
-// on the logical point (x + u w, y + v h), the screen's y running downward.
+// placement = (w/W, x/W - 1, h/H, y/H - 1), (W, H) being kHalfSpace: corner (u, v) of the
+// unit quad lands on the logical point (x + u w, y + v h), the screen's y running downward.
 uniform vec4 placement;
 uniform vec4 colour;
 in vec4 position;
