@@ -202,8 +202,8 @@ bool Link(Pass& pass, std::string_view vs, std::string_view fs, std::string& err
   return true;
 }
 
-
-static_assert(kEffectTextures == static_cast<size_t>(Device::Impl::kUnits), "a texture variable takes a unit of its own");
+// Each texture variable takes a unit of its own.
+static_assert(kEffectTextures == static_cast<size_t>(Device::Impl::kUnits));
 
 // The variables with their samplers; a texture takes the next unit.
 void AddVariables(GlEffect& effect, const std::vector<EffectVariableDesc>& variables) {
