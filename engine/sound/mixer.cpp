@@ -255,7 +255,7 @@ void MixInto(int16_t* out, uint32_t frames, uint32_t rate) {
   }
 }
 
-// The device's side sets the rate it opened with; a closed device makes no new buffers.
+// Set by the sound module as it opens and closes the output; at 0 no buffer can be made.
 void SetDeviceRate(uint32_t rate) {
   MixHold hold;
   deviceRate = rate;
