@@ -15,6 +15,7 @@
 
 #include "file/stream.h"
 #include "platform/fp.h"
+#include "sound/ogg_pages.h"
 #include "quarlo/exports_decl.h"
 #include "system/runtime.h"
 
@@ -112,8 +113,9 @@ bool OpenOgg(Str* name, int64_t* channels, int64_t* rate, int64_t* bits, int64_t
     return true;
   }
   platform::FpDefaultScope fp;
-  // A failed open leaves the stream to us; a cleared decoder has closed it.
-  if (ov_open_callbacks(d, &d->file, nullptr, 0, kCallbacks) < 0) {
+  // A failed open leaves the stream to us; a cleared decoder has closed it. A damaged page
+  // structure that libvorbisfile cannot seek in safely is refused before it reads a byte.
+  if (!OggPagesReadable(d->stream) || ov_open_callbacks(d, &d->file, nullptr, 0, kCallbacks) < 0) {
     ReleaseHeld(d->stream);
     FreeState(d);
     return true;

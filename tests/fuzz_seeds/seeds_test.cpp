@@ -208,12 +208,18 @@ TEST(FuzzCorpora, EveryCorpusHasItsReader) {
 
 class FuzzSeeds : public testing::TestWithParam<std::string> {};
 
-TEST_P(FuzzSeeds, EverySeedIsTakenByItsReader) {
+// A seed named "finding-..." is an input a fuzz run once found to break the reader: it must
+// now be refused with an error, in every run of this test, rather than crash or hang.
+TEST_P(FuzzSeeds, EverySeedIsTakenByItsReaderAndEveryFindingRefused) {
   const Corpus corpus = Corpora().at(GetParam());
   Runtime rt(Runtime::Options{.release = corpus.release, .packKey = build::kPackKey});
   for (const fs::path& seed : Seeds(corpus.folder, corpus.extension)) {
     const std::string why = corpus.read(rt, test::ReadFile(seed.string()));
-    EXPECT_EQ(why, "") << seed << " is refused";
+    if (seed.filename().string().rfind("finding-", 0) == 0) {
+      EXPECT_NE(why, "") << seed << " is taken";
+    } else {
+      EXPECT_EQ(why, "") << seed << " is refused";
+    }
   }
 }
 
