@@ -7,13 +7,14 @@
 #include <X11/Xutil.h>
 // clang-format on
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,8 +26,13 @@ namespace xtest {
 
 using namespace std::chrono_literals;
 
-// Waits for a condition, polling; generous, since the machine may be busy.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
+// How long a test waits for what it needs before it gives up. A busy machine can be slow by
+// tens of seconds; only a hang takes this long, and a test that meets one still ends well
+// within the time ctest allows it.
+constexpr std::chrono::seconds kHang = 90s;
+
+// Waits for a condition, polling, until it holds or only a hang could explain the wait.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = kHang) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;
@@ -63,20 +69,8 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
-  // A connection to the server. One that does not answer is started again, at most twice:
-  // on a busy machine a server now and then never takes connections.
-  Display* Connect() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Display* d = nullptr;
-      if (!display_.empty() &&
-          WaitFor([&] { return (d = XOpenDisplay(display_.c_str())) != nullptr; }, 10s)) {
-        return d;
-      }
-      Stop();
-      Start();
-    }
-    return nullptr;
-  }
+  // A connection to the server, or null when the server did not start.
+  Display* Connect() { return display_.empty() ? nullptr : XOpenDisplay(display_.c_str()); }
   const std::string& display() const { return display_; }
 
   // A window that went away while the test looked at it is an answer, not a reason for
@@ -86,6 +80,11 @@ class XServer {
   }
 
  private:
+  // Starts the server and waits until it takes connections, which it says by writing its
+  // display number to a pipe: the number, then a newline, in two writes. The pipe is read
+  // until the newline has come. A server whose newline finds the pipe closed gives up and
+  // ends, and another test's server may then take its number: a connection made by that
+  // number would reach the wrong server and break when that one ends.
   void Start() {
     display_.clear();
     int fds[2];
@@ -101,10 +100,26 @@ class XServer {
                  {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+    std::string said;
+    const auto end = std::chrono::steady_clock::now() + kHang;
+    while (pid_ > 0 && said.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fds[0], POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char buf[32];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      // The end of the pipe without a newline: the server ended before it took connections.
+      if (n <= 0) break;
+      said.append(buf, static_cast<size_t>(n));
+    }
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, strcspn(buf, "\n"));
+    const size_t newline = said.find('\n');
+    if (newline != std::string::npos && newline > 0) display_ = ":" + said.substr(0, newline);
   }
   void Stop() {
     if (pid_ > 0) {
@@ -180,6 +195,22 @@ class Child {
   bool exited_ = false;
   int status_ = 0;
 };
+
+// Gives a window the keyboard focus, as a click would where no window manager hands it out.
+// A window takes the focus only once it is shown, so this waits for that, doing meanwhile
+// what the window's program needs to get there; true once the server says the window has it.
+inline bool Focus(Display* d, Window w, const std::function<void()>& meanwhile = {}) {
+  return WaitFor([&] {
+    if (meanwhile) meanwhile();
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == w;
+  });
+}
 
 // Asks a window to close as its close button does.
 inline void AskToClose(Display* d, Window w) {
