@@ -32,10 +32,8 @@ TEST(Keys, KeysSentToTheWindowReachPadZero) {
   ASSERT_TRUE(WaitFor([&] {
     Act();
     return (w = FindWindow(d, "keys")) != 0;
-  }));
-  // No window manager hands out the focus here: take it, as a click would.
-  XSetInputFocus(d, w, RevertToParent, CurrentTime);
-  XFlush(d);
+  })) << "no window titled \"keys\"";
+  ASSERT_TRUE(Focus(d, w, [] { Act(); })) << "the window did not take the focus";
 
   auto press = [&](KeySym key, bool down) {
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), down ? True : False, CurrentTime);
@@ -49,16 +47,17 @@ TEST(Keys, KeysSentToTheWindowReachPadZero) {
   for (const Case& c : {Case{XK_z, 0}, Case{XK_x, 1}, Case{XK_c, 2}, Case{XK_Left, 12},
                         Case{XK_Right, 13}, Case{XK_Up, 14}, Case{XK_Down, 15}}) {
     SCOPED_TRACE(c.button);
+    // A key that never arrives ends the test: the next would wait as long again.
     press(c.key, true);
-    EXPECT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
       Act();
       return Pad(0, c.button) > 0;
-    }));
+    })) << "the key did not reach the pad";
     press(c.key, false);
-    EXPECT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
       Act();
       return Pad(0, c.button) == 0;
-    }));
+    })) << "letting go of the key did not reach the pad";
   }
   rt.Free();
   XCloseDisplay(d);

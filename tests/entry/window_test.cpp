@@ -40,6 +40,30 @@ size_t Colours(Display* d, Window w, int width, int height) {
   return seen.size();
 }
 
+// Waits until the program has shown count frames since the server did all that this
+// connection asked of it so far. A mark painted in the window's corner is gone once a frame
+// covers it; the next mark is painted only then, so each frame counted is a later one.
+bool FramesShown(Display* d, Window w, int count) {
+  const unsigned long mark = 0x5A3C1E;
+  auto covered = [&] {
+    XImage* image = XGetImage(d, w, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return false;  // the window is gone
+    const bool gone = (XGetPixel(image, 0, 0) & 0xFFFFFF) != mark;
+    XDestroyImage(image);
+    return gone;
+  };
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  XSetForeground(d, gc, mark);
+  bool shown = true;
+  for (int frame = 0; frame < count && shown; ++frame) {
+    XFillRectangle(d, w, gc, 0, 0, 1, 1);
+    XSync(d, False);
+    shown = WaitFor(covered);
+  }
+  XFreeGC(d, gc);
+  return shown;
+}
+
 TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
   if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
   XServer server;
@@ -82,20 +106,16 @@ TEST(Window, TitleAt16To9ThroughAResizeThenSpaceStartsTheStageAndClosingEnds) {
 
   // The title's corner is black; letting go of Space starts the stage, whose sky is not.
   EXPECT_EQ(PixelAt(d, w, 8, 8), 0u);
-  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  ASSERT_TRUE(Focus(d, w)) << "the window did not take the focus";
   const KeyCode space = XKeysymToKeycode(d, XK_space);
-  // Held for a while, as a finger would; on a busy machine a frame can take longer than a
-  // short press, so a press the game did not see is made again.
-  bool started = false;
-  for (int press = 0; press < 5 && !started; ++press) {
-    XTestFakeKeyEvent(d, space, True, CurrentTime);
-    XFlush(d);
-    std::this_thread::sleep_for(300ms);
-    XTestFakeKeyEvent(d, space, False, CurrentTime);
-    XFlush(d);
-    started = WaitFor([&] { return PixelAt(d, w, 8, 8) != 0; }, 5s);
-  }
-  EXPECT_TRUE(started) << "the stage did not start";
+  // Space is held until the game has read its keys with it down. A frame on its way when
+  // Space went down may be shown after it, and the one after that may have read the keys
+  // before; the third read them after, and the fourth is shown after that reading.
+  XTestFakeKeyEvent(d, space, True, CurrentTime);
+  ASSERT_TRUE(FramesShown(d, w, 4)) << "the game stopped showing frames";
+  XTestFakeKeyEvent(d, space, False, CurrentTime);
+  XFlush(d);
+  EXPECT_TRUE(WaitFor([&] { return PixelAt(d, w, 8, 8) != 0; })) << "the stage did not start";
 
   AskToClose(d, w);
   ASSERT_TRUE(WaitFor(reaped)) << "the program did not end after its window was closed";
