@@ -292,7 +292,9 @@ void InitDraw() {
 
 void FreeDraw() {
   {
-    // The record made goes here as a whole, in the order DrawDevice declares.
+    // The record made goes here as a whole, in the order DrawDevice declares. The device
+    // goes last and takes its context along while the window is still there: what the
+    // program still holds (textures, meshes) is released later without it.
     DrawDevice made = std::exchange(gfx, DrawDevice{});
   }
   StopFontLibrary();

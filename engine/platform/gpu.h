@@ -12,9 +12,10 @@
 //
 // Every object is reference counted: a creator returns it with one reference, Release
 // drops one, and the last one frees the OpenGL objects. Holders own their references
-// through Ref. An object keeps the device's context alive (not the device, which holds
-// what is bound: no cycle), a view keeps its texture alive, and an effect keeps the
-// texture views it was given.
+// through Ref. An object keeps the device's shared part (Device::Impl) alive (not the
+// device, which holds what is bound: no cycle), a view keeps its texture alive, and an
+// effect keeps the texture views it was given. The device's end deletes its context, and
+// every OpenGL object with it: an object still held then is released later without OpenGL.
 #pragma once
 
 #include <cstddef>
@@ -310,8 +311,9 @@ class Device : public Object {
   // The last message of a failed creation (a shader's compile log), for developers.
   const std::string& LastError() const;
 
-  // The context and what OpenGL was last given: every object made on the device holds it,
-  // and it goes with the last of them, so the context is alive while any is deleted.
+  // The context while the device lives, and what OpenGL was last given: every object made
+  // on the device holds it, and it goes with the last of them. An object released after the
+  // device finds it lost and leaves OpenGL alone.
   struct Impl;
 
  private:

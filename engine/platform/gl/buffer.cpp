@@ -7,6 +7,7 @@ namespace quarlo::platform::gpu {
 GlBuffer::GlBuffer(Device::Impl* d, GLuint n) : device(Ref<Device::Impl>::Share(d)), name(n) {}
 
 GlBuffer::~GlBuffer() {
+  if (device->lost) return;  // the storage went with the context
   device->attribsValid = false;
   glDeleteBuffers(1, &name);
 }

@@ -113,10 +113,16 @@ bool GetDisplayModeList(WindowId window, uint32_t* count, DisplayMode* modes) {
 
 Device::Device(Ref<Impl> impl) : impl_(std::move(impl)) {}
 
-// What is bound goes first; the context stays until the last object made on it goes.
-Device::~Device() { ClearState(); }
+// What is bound goes first, then the context: the window it was made for may go right
+// after the device, and objects still held are released later without it.
+Device::~Device() {
+  ClearState();
+  impl_->Lose();
+}
 
-Device::Impl::~Impl() {
+void Device::Impl::Lose() {
+  if (lost) return;
+  lost = true;
   if (vao) glDeleteVertexArrays(1, &vao);
   GLuint fbos[] = {drawFbo, readFbo, auxFbo};
   glDeleteFramebuffers(3, fbos);
@@ -124,6 +130,8 @@ Device::Impl::~Impl() {
   SDL_GL_MakeCurrent(window, nullptr);
   SDL_GL_DeleteContext(context);
 }
+
+Device::Impl::~Impl() { Lose(); }
 
 Device* Device::Create(WindowId window) {
   FpDefaultScope fp;

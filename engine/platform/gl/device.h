@@ -96,6 +96,9 @@ struct Device::Impl final : Object {
   SDL_Window* window = nullptr;
   WindowId windowId = 0;
   SDL_GLContext context = nullptr;
+  // The device has stopped (see Lose): its context is gone with every OpenGL object made in
+  // it, and the objects still held are released without a call to OpenGL.
+  bool lost = false;
   bool s3tc = false;
   Capabilities caps;
   uint64_t textureBytes = 0;
@@ -125,6 +128,9 @@ struct Device::Impl final : Object {
   GLuint unitSampler[kUnits] = {};
   int activeUnit = 0;
 
+  // Deletes the context, and with it every OpenGL object made in it, while the window is
+  // still there; from then on nothing calls OpenGL for this device. Once only.
+  void Lose();
   void UseProgram(GLuint p);
   void BindTexture(int unit, GLuint texture, GLuint sampler);
   // Puts back the active unit's texture after a creation bound another one there.

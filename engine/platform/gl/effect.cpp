@@ -93,6 +93,7 @@ class GlEffect final : public Effect {
   explicit GlEffect(Device::Impl* device) : device(Ref<Device::Impl>::Share(device)) {}
   ~GlEffect() override {
     Device::Impl& d = *device;
+    if (d.lost) return;  // the programs and samplers went with the context
     for (auto& technique : techniques) {
       for (auto& pass : technique) {
         if (pass->program == d.program) d.program = 0;

@@ -180,7 +180,8 @@ class GlSwapChain final : public SwapChain {
   }
 
   void FreeProgram() {
-    if (!program_) return;
+    // A lost device's context took the program with it.
+    if (!program_ || device_->lost) return;
     Device::Impl& d = *device_;
     if (d.program == program_) d.UseProgram(0);
     for (int u = 0; u < Device::Impl::kUnits; ++u) {

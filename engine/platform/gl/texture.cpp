@@ -111,6 +111,7 @@ GlTexture::GlTexture(Device::Impl* d, const TextureDesc& desc)
 
 GlTexture::~GlTexture() {
   Device::Impl& dev = *device;
+  if (dev.lost) return;  // the storage went with the context
   for (int u = 0; u < Device::Impl::kUnits; ++u) {
     if (texture && dev.unitTexture[u] == texture) dev.unitTexture[u] = 0;
     if (spare && dev.unitTexture[u] == spare) dev.unitTexture[u] = 0;
