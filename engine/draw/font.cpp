@@ -54,6 +54,13 @@ int64_t GlyphColumns(const FT_GlyphSlot g) {
   return (advance + 32) / 64;
 }
 
+// Called by FreeType as it destroys a face: by ReleaseFont, or by StopFontLibrary for the
+// faces of fonts still held, which are then left only their bytes to free.
+void ForgetFace(void* face) {
+  auto* font = static_cast<Font*>(static_cast<FT_Face>(face)->generic.data);
+  font->face = nullptr;
+}
+
 int64_t PowerOfTwoAtLeast(int64_t v) {
   int64_t p = 1;
   while (p < v) p *= 2;
@@ -103,6 +110,8 @@ Font* LoadFont(const TypeInfo* type, Str* name) {
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(fontLibrary, ArrayItems<FT_Byte>(font->data),
                            static_cast<FT_Long>(font->data->len), 0, &face) == 0) {
+      face->generic.data = font;
+      face->generic.finalizer = &ForgetFace;
       font->face = face;
     }
   }

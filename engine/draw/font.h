@@ -22,7 +22,8 @@ static_assert(offsetof(Font, data) == 64 && offsetof(Font, face) == 72 && sizeof
 void ReleaseFont(void* font);
 
 // FreeType, started with the graphics device (false when it cannot be) and done with when
-// the device stops; harmless when it never started.
+// the device stops; harmless when it never started. Stopping it closes the faces of the
+// fonts still held and sets their face to null.
 bool StartFontLibrary();
 void StopFontLibrary();
 
