@@ -19,6 +19,12 @@ mkdir -p fuzz/corpus/sound
 for s in tone440 len800 sweep chain_same chain_same_long; do
   cp "$build/sounds/$s.ogg" fuzz/corpus/sound/
 done
+# Chains at a low rate, mono, cheap to decode, whose pages the sound target's mutator moves
+# and changes: two links that stream together, and three short links.
+gen="$build/tools/sound/sound_gen"
+low='--rate 8000 --channels 1'
+"$gen" fuzz/corpus/sound/chain_low_long.ogg 4 $low --then 4.5 --freq 660 $low
+"$gen" fuzz/corpus/sound/chain_low_three.ogg 0.5 $low --then 0.5 --freq 660 $low --then 0.5 --freq 880 $low
 # The same sounds with the 16 bytes after the last page that the sound target plays them by
 # (fuzz/sound_fuzz.cpp): a 5-frame loop section at the end of a streamed sound, a streamed
 # sound at 4.5 times its rate played again, a short sound once and looping, and checks.
@@ -29,3 +35,8 @@ played tone440 tone440-once '\x00\x07\x00\xc0\x00\x00\x00\x40\x00\xe0\x00\x00\x0
 played tone440 tone440-loop '\x05\x07\x00\x80\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x80\x40'
 played sweep sweep-checks '\x03\x03\x00\x30\x01\x00\x00\x20\x00\x00\x00\x00\x00\x00\x80\x7f'
 played sweep sweep-slow '\x00\x03\x00\x00\x00\x00\x00\x04\x00\x40\x00\x00\x00\x00\x40\xff'
+# A streamed chain played from a quarter in, looping from its middle, then again from three
+# quarters in: each start goes back into the chain.
+{ cat fuzz/corpus/sound/chain_low_long.ogg
+  printf '\x04\x0f\x00\x40\x00\x80\x00\x20\x00\x00\x00\xc0\x00\x40\x80\x40'
+} >fuzz/corpus/sound/chain_low_long-again
