@@ -16,6 +16,13 @@ bool InPack(const Stream* s) { return s->file == nullptr; }
 
 int64_t EntryEnd(const PackEntry& e) { return e.offset + e.size; }
 
+// The pack entry a release-mode pack stream reads. The pack closes with the runtime: a
+// stream kept past Free raises 9999 when it is used, and is only released.
+const PackEntry& EntryOf(const Stream* s) {
+  RequireStarted();
+  return PackEntryAt(s->entry);
+}
+
 Stream* NewStream(const TypeInfo* type, const char16_t* tag, FileHandle& file) {
   auto* s = static_cast<Stream*>(AllocTagged(sizeof(Stream), tag));
   InitLibHeader(&s->header, type, ReleaseStream);
@@ -63,7 +70,7 @@ int64_t ReadStreamRaw(Stream* s, void* buffer, int64_t n) {
   RequireReadable(s);
   if (n <= 0) return 0;
   if (InPack(s)) {
-    int64_t left = EntryEnd(PackEntryAt(s->entry)) - s->pos;
+    int64_t left = EntryEnd(EntryOf(s)) - s->pos;
     size_t got = ReadPack(s->pos, buffer, static_cast<size_t>(n < left ? n : left));
     s->pos += static_cast<int64_t>(got);
     return static_cast<int64_t>(got);
@@ -120,7 +127,7 @@ Stream* LoadFileStream(const TypeInfo* type, Str* path, int64_t mode) {
 Array* ReadStream(Stream* s, int64_t n) {
   RequireReadable(s);
   if (n < 0) ThrowErr(ErrCode::BadArg);
-  if (InPack(s) && n > EntryEnd(PackEntryAt(s->entry)) - s->pos) return nullptr;
+  if (InPack(s) && n > EntryEnd(EntryOf(s)) - s->pos) return nullptr;
   Array* bytes = NewArray(n, 1, u"File@Read");
   if (ReadStreamRaw(s, ArrayItems<uint8_t>(bytes), n) != n) {
     FreeBlock(bytes);
@@ -142,7 +149,7 @@ void SeekStream(Stream* s, int64_t offset, int64_t origin) {
     ThrowErr(ErrCode::BadArg);
   }
   if (InPack(s)) {
-    const PackEntry& e = PackEntryAt(s->entry);
+    const PackEntry& e = EntryOf(s);
     int64_t base = origin == SeekOrigin::Begin ? e.offset
                    : origin == SeekOrigin::Cur ? s->pos
                                                : EntryEnd(e);
@@ -161,12 +168,12 @@ void SeekStream(Stream* s, int64_t offset, int64_t origin) {
 }
 
 int64_t TellStream(Stream* s) {
-  if (InPack(s)) return s->pos - PackEntryAt(s->entry).offset;
+  if (InPack(s)) return s->pos - EntryOf(s).offset;
   return static_cast<int64_t>(ftello(s->file));
 }
 
 bool ChkEndStream(Stream* s) {
-  if (InPack(s)) return s->pos == EntryEnd(PackEntryAt(s->entry));
+  if (InPack(s)) return s->pos == EntryEnd(EntryOf(s));
   // A stream opened for writing has nothing to read: it is always at its end.
   if (s->mode != StreamMode::Read) return true;
   int c = std::fgetc(s->file);

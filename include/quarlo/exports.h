@@ -86,7 +86,8 @@
 //   whole, so a failed write keeps the old one); 1000 when it cannot be made, 3005 when a
 //   write fails.
 // LoadPackStream: a read stream over a resource (Stream, count 0), null when there is none.
-//   Release it before Free: it reads the pack that Free closes.
+//   In release mode it reads the pack that Free closes: used after Free it raises 9999
+//   (releasing it is fine).
 // LoadFileStream: a stream over a plain file (Stream, count 0); mode 0 reads, 1 creates or
 //   empties for writing, any other appends. Null when the file cannot be opened so.
 // ReadStream: the next n bytes (count 0); null when fewer are left (a file stream has then
@@ -369,10 +370,11 @@
     (int64_t index, double x, double y, double z, double w, double r, double g, double b))     \
   X(UnsetLight, void, (int64_t index))
 
-// Ogg Vorbis sounds: SndData objects of count 0; release them before Free.
+// Ogg Vorbis sounds: SndData objects of count 0; they may be released before or after Free.
 // LoadSnd: the resource (named "*.ogg", one or two channels); under 8 seconds decoded whole,
-//   longer ones streamed. Raises 1000 for another name, a missing file or one that is not
-//   Ogg Vorbis, 1001 when the device refuses it (no samples, more channels).
+//   longer ones streamed. Raises 1000 for another name, a missing file, one that is not
+//   Ogg Vorbis or one whose Ogg pages are damaged (bytes after the last page are ignored),
+//   1001 when the device refuses it (no samples, more channels).
 // PlaySnd: plays from start, once or looping back to loopStart (a short sound loops from 0
 //   only; a streamed one must loop). 1000 for other loops, or start or loopStart outside
 //   0 to the length.

@@ -160,6 +160,33 @@ TEST(PackStream, CarriesTheCallersTypeAndReleasesItself) {
   EXPECT_RAISES(ErrCode::Unsupported, s->header.copy(s.get()));
 }
 
+// The pack closes with the runtime: a pack stream kept past Free raises 9999 when it is
+// used, however it is read, and is released cleanly. A debug-mode one is a file of its own
+// and keeps working.
+TEST(PackStream, KeptPastFreeItRaises9999WhenUsedAndIsReleased) {
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "release" : "debug");
+    ResourceRuntime r(release, Resources());
+    StreamRef s = OpenPack(u"ten.bin");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Take(ReadStream(s.get(), 2)), "01");
+    r.rt().Free();
+    if (release) {
+      char buf[4];
+      EXPECT_RAISES(ErrCode::Internal, ReadStream(s.get(), 2));
+      EXPECT_RAISES(ErrCode::Internal, ReadStreamRaw(s.get(), buf, 2));
+      EXPECT_RAISES(ErrCode::Internal, ReadStreamChar(s.get()));
+      EXPECT_RAISES(ErrCode::Internal, SeekStream(s.get(), 0, SeekOrigin::Begin));
+      EXPECT_RAISES(ErrCode::Internal, TellStream(s.get()));
+      EXPECT_RAISES(ErrCode::Internal, ChkEndStream(s.get()));
+    } else {
+      EXPECT_EQ(Take(ReadStream(s.get(), 3)), "234");
+      EXPECT_EQ(TellStream(s.get()), 5);
+    }
+    s.reset();
+  }
+}
+
 class FileStream : public testing::Test {
  protected:
   StreamRef Open(const std::string& path, int64_t mode) {
