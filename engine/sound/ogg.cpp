@@ -122,7 +122,12 @@ bool OpenOgg(Str* name, int64_t* channels, int64_t* rate, int64_t* bits, int64_t
   }
   const vorbis_info* info = ov_info(&d->file, -1);
   const ogg_int64_t frames = ov_pcm_total(&d->file, -1);
-  if (!ov_seekable(&d->file) || !info || frames < 0 || !ChainPlaysWhole(&d->file)) {
+  // The length comes from the last page's granule position, which a damaged file may set
+  // to anything: one whose bytes a 64-bit count cannot hold is refused.
+  int64_t bytes = 0;
+  if (!ov_seekable(&d->file) || !info || frames < 0 ||
+      __builtin_mul_overflow(frames, int64_t{info->channels} * 2, &bytes) ||
+      !ChainPlaysWhole(&d->file)) {
     ov_clear(&d->file);
     const bool closeFailed = d->closeFailed;
     FreeState(d);
@@ -132,7 +137,7 @@ bool OpenOgg(Str* name, int64_t* channels, int64_t* rate, int64_t* bits, int64_t
   *channels = info->channels;
   *rate = info->rate;
   *bits = 16;
-  *totalBytes = frames * info->channels * 2;
+  *totalBytes = bytes;
   *decoder = d;
   *freeDecoder = FreeOgg;
   *decode = DecodeOgg;

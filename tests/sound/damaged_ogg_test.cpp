@@ -117,6 +117,7 @@ Pages Base() {
 struct Damage {
   const char* what;
   std::function<std::string(Pages)> make;
+  bool structure = true;  // refused by the walk over the pages, not by what they say
 };
 
 // Every shape refused; the pages changed are sealed again unless the damage is a bad
@@ -223,6 +224,14 @@ const std::vector<Damage>& Damages() {
          p[4].Seal();
          return Join(p);
        }},
+      {"a link's last granule position past any length a 64-bit count of bytes can hold",
+       [](Pages p) {
+         Page& last = p[SecondLink(p) - 1];
+         last.SetGranule(INT64_MAX);
+         last.Seal();
+         return Join(p);
+       },
+       false},
       {"what a fuzz run found: bad pages, a link with no end, the first serial again",
        [](Pages) {
          return ReadFile(std::string(QUARLO_FUZZ_CORPUS_DIR) + "/sound/finding-damaged-chain.ogg");
@@ -269,7 +278,7 @@ TEST(DamagedOgg, EachDamagedPageStructureIsRefusedWith1000AndTheName) {
   for (const Damage& d : Damages()) {
     SCOPED_TRACE(d.what);
     const std::string file = d.make(Base());
-    EXPECT_FALSE(Walked(file));
+    EXPECT_NE(Walked(file), d.structure);
     // Played as a taken file would be, had it been taken: that is where libvorbisfile seeks.
     const auto raised = Catch([&] { PlayAround(st.rt(), file); });
     if (!raised) {
