@@ -1,5 +1,7 @@
 #include "sound/ogg_pages.h"
 
+#include <vorbis/codec.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,10 +10,43 @@
 #include "quarlo/exports_decl.h"
 
 namespace quarlo {
+namespace {
 
-OggPageWalk::OggPageWalk() { ogg_sync_init(&sync_); }
+// Whether libvorbis, given a link's header packets, can set up a decoder for them.
+// When it cannot, it leaves codebooks half made in the link's setup for libvorbisfile to
+// take up again at its next attempt (at a seek), where decoding divides by a dimension of
+// 0. Headers it refuses outright are left to libvorbisfile, which refuses them too.
+bool DecoderSetsUp(ogg_packet* packets, int count) {
+  vorbis_info info;
+  vorbis_comment comment;
+  vorbis_info_init(&info);
+  vorbis_comment_init(&comment);
+  bool readable = true;
+  for (int i = 0; i < count && readable; ++i) {
+    readable = vorbis_synthesis_headerin(&info, &comment, &packets[i]) == 0;
+  }
+  bool setsUp = true;
+  if (readable) {
+    vorbis_dsp_state dsp;
+    setsUp = vorbis_synthesis_init(&dsp, &info) == 0;
+    if (setsUp) vorbis_dsp_clear(&dsp);
+  }
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return setsUp;
+}
 
-OggPageWalk::~OggPageWalk() { ogg_sync_clear(&sync_); }
+}  // namespace
+
+OggPageWalk::OggPageWalk() {
+  ogg_sync_init(&sync_);
+  ogg_stream_init(&stream_, 0);
+}
+
+OggPageWalk::~OggPageWalk() {
+  ogg_stream_clear(&stream_);
+  ogg_sync_clear(&sync_);
+}
 
 bool OggPageWalk::Take(const void* bytes, size_t n) {
   while (!refused_ && n > 0) {
@@ -90,6 +125,27 @@ void OggPageWalk::Check(ogg_page* page) {
     inLink_ = false;
   }
   ++nextPage_;
+  Headers(page);
+}
+
+void OggPageWalk::Headers(ogg_page* page) {
+  if (ogg_page_bos(page)) {
+    ogg_stream_reset_serialno(&stream_, ogg_page_serialno(page));
+    headers_ = 0;
+  }
+  if (headers_ == kHeaderPackets) return;
+  ogg_stream_pagein(&stream_, page);
+  // A packet points into the stream state, which the next page may move: each is copied.
+  ogg_packet packet;
+  while (headers_ < kHeaderPackets && ogg_stream_packetout(&stream_, &packet) == 1) {
+    headerBytes_[headers_].assign(packet.packet, packet.packet + packet.bytes);
+    headerPackets_[headers_] = packet;
+    ++headers_;
+  }
+  if (headers_ < kHeaderPackets) return;
+  for (int i = 0; i < kHeaderPackets; ++i) headerPackets_[i].packet = headerBytes_[i].data();
+  if (!DecoderSetsUp(headerPackets_, kHeaderPackets)) refused_ = true;
+  ogg_stream_reset(&stream_);
 }
 
 bool OggPagesReadable(Stream* stream) {

@@ -24,7 +24,10 @@ namespace quarlo {
 // - are flagged as continued exactly when the page before ended inside a packet;
 // - carry a granule position exactly when a packet ends on them, never less than the one
 //   before in the link (so the EOS page, which ends the link's last packet, carries one);
-// - are of version 0.
+// - are of version 0;
+// and whose links' header packets, when libvorbis reads them, give a decoder it can set
+// up: when it cannot, libvorbis leaves the link's codebooks half made, and libvorbisfile,
+// trying again at its next seek, decodes with them and divides by 0.
 // Bytes after the last page are not looked at, and a file that ends inside a link (cut
 // short) is taken as it is: libvorbisfile plays what its pages hold.
 class OggPageWalk {
@@ -42,8 +45,16 @@ class OggPageWalk {
 
  private:
   void Check(ogg_page* page);
+  // Gathers a link's three header packets from its pages and has libvorbis set up a
+  // decoder with them.
+  void Headers(ogg_page* page);
 
+  static constexpr int kHeaderPackets = 3;  // identification, comment, setup
   ogg_sync_state sync_;
+  ogg_stream_state stream_;
+  int headers_ = 0;  // of the link, come out of its pages so far
+  ogg_packet headerPackets_[kHeaderPackets];
+  std::vector<unsigned char> headerBytes_[kHeaderPackets];
   bool refused_ = false;
   bool skipped_ = false;     // bytes were skipped since the last page
   bool inLink_ = false;      // between a link's first page and its EOS page
@@ -58,5 +69,6 @@ class OggPageWalk {
 // Reads the stream from where it stands to its end through the walk, then moves it back to
 // its start. False when the structure is refused or the stream cannot be read or moved.
 bool OggPagesReadable(Stream* stream);
+
 
 }  // namespace quarlo

@@ -232,6 +232,10 @@ const std::vector<Damage>& Damages() {
          return Join(p);
        },
        false},
+      {"what a fuzz run found: a setup header whose codebooks libvorbis cannot build",
+       [](Pages) {
+         return ReadFile(std::string(QUARLO_FUZZ_CORPUS_DIR) + "/sound/finding-codebook-setup");
+       }},
       {"what a fuzz run found: bad pages, a link with no end, the first serial again",
        [](Pages) {
          return ReadFile(std::string(QUARLO_FUZZ_CORPUS_DIR) + "/sound/finding-damaged-chain.ogg");
