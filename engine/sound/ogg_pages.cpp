@@ -130,6 +130,10 @@ void OggPageWalk::Check(ogg_page* page) {
 
 void OggPageWalk::Headers(ogg_page* page) {
   if (ogg_page_bos(page)) {
+    if (serials_.size() > 1 && headers_ < kHeaderPackets) {  // the link before ended in them
+      refused_ = true;
+      return;
+    }
     ogg_stream_reset_serialno(&stream_, ogg_page_serialno(page));
     headers_ = 0;
   }
