@@ -12,8 +12,13 @@ trap 'rm -rf "$work"' EXIT
 # A few glyphs of the build's font, without hinting: a whole font of a few KB.
 /usr/bin/python3 -m fontTools.subset "$build/bin/Res/DejaVuSans.ttf" --text='Ag 01' \
   --no-hinting --layout-features='' --output-file="$work/outline.ttf"
+# Inputs a fuzz run once found ("finding-..."), kept as seeds that must stay refused, are
+# not remade: they stay as they are.
+mkdir -p "$work/findings"
+find fuzz/corpus -name 'finding-*' -exec cp --parents {} "$work/findings" \; 2>/dev/null || true
 rm -rf fuzz/corpus
 "$build/fuzz/fuzz_make_seeds" fuzz/corpus "$work/outline.ttf"
+[[ -d $work/findings/fuzz/corpus ]] && cp -r "$work/findings/fuzz/corpus/." fuzz/corpus/
 mkdir -p fuzz/corpus/sound
 # Two links of one format, short and streamed: chains are read whole.
 for s in tone440 len800 sweep chain_same chain_same_long; do
