@@ -12,10 +12,10 @@
 namespace quarlo {
 namespace {
 
-// Whether libvorbis, given a link's header packets, can set up a decoder for them.
-// When it cannot, it leaves codebooks half made in the link's setup for libvorbisfile to
+// Whether libvorbis reads a link's header packets and sets up a decoder for them. When it
+// cannot set one up, it leaves codebooks half made in the link's setup for libvorbisfile to
 // take up again at its next attempt (at a seek), where decoding divides by a dimension of
-// 0. Headers it refuses outright are left to libvorbisfile, which refuses them too.
+// 0; headers it cannot read, libvorbisfile refuses too, but leaks what it had read of them.
 bool DecoderSetsUp(ogg_packet* packets, int count) {
   vorbis_info info;
   vorbis_comment comment;
@@ -25,7 +25,7 @@ bool DecoderSetsUp(ogg_packet* packets, int count) {
   for (int i = 0; i < count && readable; ++i) {
     readable = vorbis_synthesis_headerin(&info, &comment, &packets[i]) == 0;
   }
-  bool setsUp = true;
+  bool setsUp = readable;
   if (readable) {
     vorbis_dsp_state dsp;
     setsUp = vorbis_synthesis_init(&dsp, &info) == 0;

@@ -25,11 +25,11 @@ namespace quarlo {
 // - carry a granule position exactly when a packet ends on them, never less than the one
 //   before in the link (so the EOS page, which ends the link's last packet, carries one);
 // - are of version 0;
-// and whose links each hold their three header packets, which, when libvorbis reads them,
-// give a decoder it can set up: when it cannot, libvorbis leaves the link's codebooks half
-// made, and libvorbisfile, trying again at its next seek, decodes with them and divides by
-// 0. (libvorbisfile refuses a link cut short inside its headers too, but leaks what it had
-// read of them.)
+// and whose links each hold their three header packets, which libvorbis reads and sets up a
+// decoder from: when it cannot set one up, libvorbis leaves the link's codebooks half made,
+// and libvorbisfile, trying again at its next seek, decodes with them and divides by 0.
+// (libvorbisfile refuses a file with a link cut short inside its headers or headers it
+// cannot read, but leaks what it had read of them.)
 // Bytes after the last page are not looked at, and a file that ends inside a link (cut
 // short) is taken as it is: libvorbisfile plays what its pages hold.
 class OggPageWalk {

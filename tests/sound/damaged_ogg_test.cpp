@@ -234,6 +234,10 @@ const std::vector<Damage>& Damages() {
        false},
       {"cut short inside the second link's header pages",
        [](Pages p) { return Join(Pages(p.begin(), p.begin() + static_cast<long>(SecondLink(p)) + 1)); }},
+      {"what a fuzz run found: a third link whose header packets libvorbis cannot read",
+       [](Pages) {
+         return ReadFile(std::string(QUARLO_FUZZ_CORPUS_DIR) + "/sound/finding-unreadable-headers");
+       }},
       {"what a fuzz run found: a setup header whose codebooks libvorbis cannot build",
        [](Pages) {
          return ReadFile(std::string(QUARLO_FUZZ_CORPUS_DIR) + "/sound/finding-codebook-setup");
