@@ -6,14 +6,16 @@
 // clock decides what an input does.
 //
 // A byte changed inside a page breaks its checksum, and such a page is dropped, or the file
-// refused, before what it holds is looked at. So the target has a mutator of its own that works on whole pages: it
-// duplicates, drops, swaps and moves pages, splices pages from another input, changes a
-// page's serial number, sequence number, flags, granule position, version or a lacing value,
-// or its body's bytes, and then writes the checksums of the pages it changed again; now and
-// then it leaves one wrong on purpose. The rest of the time it changes bytes as libFuzzer
-// does, over the whole input or only over the 16 bytes that say how the sound is played.
+// refused, before what it holds is looked at. So the target has a mutator of its own that
+// works on whole pages: it duplicates, drops, swaps and moves pages, splices pages from
+// another input, changes a page's serial number, sequence number, flags, granule position,
+// version or a lacing value, or its body's bytes, and then writes the checksums of the
+// pages it changed again; now and then it leaves one wrong on purpose. The rest of the time
+// it changes bytes as libFuzzer does, over the whole input or only over the 16 bytes that
+// say how the sound is played.
+#include <ogg/ogg.h>
+
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -91,25 +93,12 @@ struct Piece {
   bool spoiled = false;  // its checksum is left wrong
 };
 
-// libogg's page checksum: CRC-32 of polynomial 0x04c11db7, not reflected, from 0, over the
-// page with its checksum field zeroed.
-constexpr std::array<uint32_t, 256> kCrcTable = [] {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t r = i << 24;
-    for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-    table[i] = r;
-  }
-  return table;
-}();
-
-uint32_t PageCrc(const std::vector<uint8_t>& page) {
-  uint32_t crc = 0;
-  for (size_t i = 0; i < page.size(); ++i) {
-    const uint8_t b = i >= kChecksum && i < kChecksum + 4 ? 0 : page[i];
-    crc = (crc << 8) ^ kCrcTable[(crc >> 24) ^ b];
-  }
-  return crc;
+// Writes the page's checksum as libogg computes it.
+void SealPage(std::vector<uint8_t>& page) {
+  const size_t header = kPageHeader + page[kSegments];
+  ogg_page p{page.data(), static_cast<long>(header), page.data() + header,
+             static_cast<long>(page.size() - header)};
+  ogg_page_checksum_set(&p);
 }
 
 uint64_t GetLe(const std::vector<uint8_t>& b, size_t at, int bytes) {
@@ -188,7 +177,7 @@ struct Pages {
   size_t Write(uint8_t* out, Rng& rng) {
     size_t n = 0;
     for (Piece& p : pieces) {
-      if (p.changed) PutLe(p.bytes, kChecksum, 4, PageCrc(p.bytes));
+      if (p.changed) SealPage(p.bytes);
       if (p.spoiled) {
         PutLe(p.bytes, kChecksum, 4, GetLe(p.bytes, kChecksum, 4) ^ (1 + rng.Below(0xffffffffu)));
       }

@@ -15,8 +15,8 @@
 
 #include "file/stream.h"
 #include "platform/fp.h"
-#include "sound/ogg_pages.h"
 #include "quarlo/exports_decl.h"
+#include "sound/ogg_pages.h"
 #include "system/runtime.h"
 
 namespace quarlo {

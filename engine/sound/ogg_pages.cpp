@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "file/stream.h"
@@ -91,11 +92,10 @@ void OggPageWalk::Check(ogg_page* page) {
     }
     serials_.push_back(serial);
     inLink_ = true;
-    serial_ = serial;
     nextPage_ = 0;
     inPacket_ = false;
-    hasGranule_ = false;
-  } else if (first || serial != serial_ || number != nextPage_) {
+    granule_ = INT64_MIN;
+  } else if (first || serial != serials_.back() || number != nextPage_) {
     refused_ = true;
     return;
   }
@@ -109,14 +109,11 @@ void OggPageWalk::Check(ogg_page* page) {
   const bool endsPacket = std::any_of(lacing, lacing + segments, [](unsigned char v) { return v < 255; });
   if (segments > 0) inPacket_ = lacing[segments - 1] == 255;
   const int64_t granule = ogg_page_granulepos(page);
-  if (endsPacket != (granule != -1) || (endsPacket && hasGranule_ && granule < granule_)) {
+  if (endsPacket != (granule != -1) || (endsPacket && granule < granule_)) {
     refused_ = true;
     return;
   }
-  if (endsPacket) {
-    hasGranule_ = true;
-    granule_ = granule;
-  }
+  if (endsPacket) granule_ = granule;
   if (ogg_page_eos(page)) {
     if (!endsPacket) {
       refused_ = true;

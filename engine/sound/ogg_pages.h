@@ -60,17 +60,14 @@ class OggPageWalk {
   bool refused_ = false;
   bool skipped_ = false;     // bytes were skipped since the last page
   bool inLink_ = false;      // between a link's first page and its EOS page
-  uint32_t serial_ = 0;      // the link's
-  uint64_t nextPage_ = 0;    // the sequence number the link's next page must have
+  uint32_t nextPage_ = 0;    // the sequence number the link's next page must have
   bool inPacket_ = false;    // the last page ended inside a packet
-  bool hasGranule_ = false;  // a page of the link has carried a granule position
-  int64_t granule_ = 0;      // the last one carried
-  std::vector<uint32_t> serials_;  // of the links seen
+  int64_t granule_ = 0;      // the last one the link's pages carried (INT64_MIN: none yet)
+  std::vector<uint32_t> serials_;  // of the links seen, the last one the link's
 };
 
 // Reads the stream from where it stands to its end through the walk, then moves it back to
 // its start. False when the structure is refused or the stream cannot be read or moved.
 bool OggPagesReadable(Stream* stream);
-
 
 }  // namespace quarlo
